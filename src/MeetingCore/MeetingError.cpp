@@ -1,0 +1,1 @@
+#include "MeetingCore/MeetingError.hpp"
