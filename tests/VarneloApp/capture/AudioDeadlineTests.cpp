@@ -4,6 +4,7 @@
 #include "VarneloApp/capture/AudioDeadlineError.hpp"
 #include "VarneloApp/support/CancellationError.hpp"
 #include "VarneloApp/support/CancellationSource.hpp"
+#include "support/Failures.hpp"
 #include "support/ManualExecutor.hpp"
 
 #include <gtest/gtest.h>
@@ -49,17 +50,6 @@ struct PendingOperation {
     }
 };
 
-template <class Error>
-std::string errorMessage(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const Error& e) {
-        return e.what();
-    } catch (...) {
-        return "<other error type>";
-    }
-}
-
 TEST(AudioDeadline, OperationThatEndsInTimeDecidesWithItsOwnOutcome) {
     struct Case {
         const char* name;
@@ -82,7 +72,7 @@ TEST(AudioDeadline, OperationThatEndsInTimeDecidesWithItsOwnOutcome) {
         operation.complete(c.outcome);
         EXPECT_EQ(caller.resumed, 1);
         if (c.outcome) {
-            EXPECT_EQ(errorMessage<MeetingError>(caller.error), "Aufnahme läuft bereits.");
+            EXPECT_EQ(test::messageOf<MeetingError>(caller.error), "Aufnahme läuft bereits.");
         } else {
             EXPECT_FALSE(caller.error);
         }
@@ -102,7 +92,7 @@ TEST(AudioDeadline, HangingOperationMissesTheDeadlineExactlyOnTimeAndIsAskedToCa
     EXPECT_FALSE(operation.token.isCancelled());
     main.advance(1ns);
     ASSERT_EQ(caller.resumed, 1);
-    EXPECT_EQ(errorMessage<AudioDeadlineError>(caller.error), stopMessage);
+    EXPECT_EQ(test::messageOf<AudioDeadlineError>(caller.error), stopMessage);
     EXPECT_TRUE(operation.token.isCancelled());
 
     // The abandoned operation ends later, with success or an error: both are dropped.
@@ -110,7 +100,7 @@ TEST(AudioDeadline, HangingOperationMissesTheDeadlineExactlyOnTimeAndIsAskedToCa
     operation.complete(std::make_exception_ptr(MeetingError::storage("zu spät")));
     main.runUntilIdle();
     EXPECT_EQ(caller.resumed, 1);
-    EXPECT_EQ(errorMessage<AudioDeadlineError>(caller.error), stopMessage);
+    EXPECT_EQ(test::messageOf<AudioDeadlineError>(caller.error), stopMessage);
 }
 
 TEST(AudioDeadline, CallerCancelledFromAnotherThreadIsResumedPromptlyWhileTheOperationRunsOn) {
@@ -125,7 +115,7 @@ TEST(AudioDeadline, CallerCancelledFromAnotherThreadIsResumedPromptlyWhileTheOpe
     std::thread([&] { callerTask.cancel(); }).join();
     main.runUntilIdle();
     ASSERT_EQ(caller.resumed, 1);
-    EXPECT_EQ(errorMessage<CancellationError>(caller.error), CancellationError().what());
+    EXPECT_EQ(test::messageOf<CancellationError>(caller.error), CancellationError().what());
     EXPECT_TRUE(operation.token.isCancelled());
 
     main.advance(1min);
@@ -145,7 +135,7 @@ TEST(AudioDeadline, CallerCancelledBeforeTheCallNeverStartsTheOperation) {
     main.advance(1min);
     EXPECT_EQ(operation.started, 0);
     ASSERT_EQ(caller.resumed, 1);
-    EXPECT_EQ(errorMessage<CancellationError>(caller.error), CancellationError().what());
+    EXPECT_EQ(test::messageOf<CancellationError>(caller.error), CancellationError().what());
 }
 
 TEST(AudioDeadline, DeadlineOfZeroOrLessFiresAtOnceButTheOperationStartsFirst) {
@@ -169,7 +159,7 @@ TEST(AudioDeadline, DeadlineOfZeroOrLessFiresAtOnceButTheOperationStartsFirst) {
             main.runUntilIdle();
             EXPECT_EQ(operation.started, 1);
             ASSERT_EQ(caller.resumed, 1);
-            EXPECT_EQ(errorMessage<AudioDeadlineError>(caller.error), stopMessage);
+            EXPECT_EQ(test::messageOf<AudioDeadlineError>(caller.error), stopMessage);
         }
     }
 }
@@ -186,7 +176,7 @@ TEST(AudioDeadline, TwoCallsInFlightAreIndependent) {
                       recordingCaller.completion());
 
     main.advance(12s);
-    EXPECT_EQ(errorMessage<AudioDeadlineError>(previewCaller.error), previewMessage);
+    EXPECT_EQ(test::messageOf<AudioDeadlineError>(previewCaller.error), previewMessage);
     EXPECT_EQ(recordingCaller.resumed, 0);
     EXPECT_FALSE(recordingStart.token.isCancelled());
 

@@ -33,6 +33,7 @@ std::vector<std::int16_t> convertSpan(PCMConverter& converter, AudioFormat forma
     return output;
 }
 
+// Every converter failure is invalid data with a German message.
 std::string failureOf(const std::function<void()>& action) {
     try {
         action();
