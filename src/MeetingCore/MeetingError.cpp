@@ -1,1 +1,0 @@
-#include "MeetingCore/MeetingError.hpp"
