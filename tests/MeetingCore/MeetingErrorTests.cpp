@@ -10,4 +10,13 @@ TEST(MeetingError, DescriptionIsTheMessageExactly) {
     EXPECT_STREQ(error.what(), "Die Sitzung existiert bereits.");
 }
 
+TEST(MeetingError, DescriptionIsTheCarriedMessageForEveryKind) {
+    for (const MeetingError& error : {MeetingError::invalidData("Ungültige Audioabschnitt-Metadaten."),
+                                      MeetingError::storage("Die Sitzung existiert bereits."),
+                                      MeetingError::database("SQLite ist geschlossen."),
+                                      MeetingError::notConfigured("Modell summary fehlt oder ist unvollständig.")}) {
+        EXPECT_EQ(error.what(), error.message());
+    }
+}
+
 }  // namespace varnelo
