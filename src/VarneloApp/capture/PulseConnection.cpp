@@ -107,18 +107,27 @@ void PulseConnection::removeEventHandler(std::uint64_t id) {
     eventHandlers_.erase(id);
 }
 
-void PulseConnection::onContextState(pa_context*, void* self) {
-    pa_threaded_mainloop_signal(static_cast<PulseConnection*>(self)->loop_, 0);
+void PulseConnection::onContextState(pa_context* context, void* self) {
+    auto* connection = static_cast<PulseConnection*>(self);
+    pa_threaded_mainloop_signal(connection->loop_, 0);
+    if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(context))) {
+        connection->notify(static_cast<pa_subscription_event_type_t>(PA_SUBSCRIPTION_EVENT_SERVER |
+                                                                      PA_SUBSCRIPTION_EVENT_REMOVE),
+                           PA_INVALID_INDEX);
+    }
 }
 
 void PulseConnection::onEvent(pa_context*, pa_subscription_event_type_t type, std::uint32_t index, void* self) {
+    static_cast<PulseConnection*>(self)->notify(type, index);
+}
+
+void PulseConnection::notify(pa_subscription_event_type_t type, std::uint32_t index) {
     // A handler may remove itself (or another) while it runs, so walk a copy of the ids.
-    auto& handlers = static_cast<PulseConnection*>(self)->eventHandlers_;
     std::vector<std::uint64_t> ids;
-    for (const auto& entry : handlers) ids.push_back(entry.first);
+    for (const auto& entry : eventHandlers_) ids.push_back(entry.first);
     for (const std::uint64_t id : ids) {
-        const auto found = handlers.find(id);
-        if (found != handlers.end()) found->second(type, index);
+        const auto found = eventHandlers_.find(id);
+        if (found != eventHandlers_.end()) found->second(type, index);
     }
 }
 

@@ -57,7 +57,8 @@ public:
     std::string lastError() const;
 
     // Calls `handler` on the loop's thread (lock held) for every server event until the
-    // returned id is removed. Takes and releases the lock itself.
+    // returned id is removed; a broken connection comes as a server removal with
+    // PA_INVALID_INDEX. Takes and releases the lock itself.
     std::uint64_t addEventHandler(EventHandler handler);
     void removeEventHandler(std::uint64_t id);
 
@@ -65,6 +66,7 @@ private:
     PulseConnection();
     void connectTo(const std::string& server);
     static void onContextState(pa_context* context, void* self);
+    void notify(pa_subscription_event_type_t type, std::uint32_t index);
     static void onEvent(pa_context* context, pa_subscription_event_type_t type, std::uint32_t index, void* self);
 
     pa_threaded_mainloop* loop_ = nullptr;

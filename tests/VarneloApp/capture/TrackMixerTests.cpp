@@ -56,7 +56,9 @@ TEST(TrackMixer, SingleStreamPassesThroughAtOnceOnItsSampleClock) {
     output.expectContiguous();
 }
 
-TEST(TrackMixer, StreamsOfOneApplicationAddUpOnTheSameGrid) {
+// Two streams of one application deliver 20 buffers each; the second one's buffers arrive
+// `secondDelay` seconds after the first one's. Returns the mixed track after a flush.
+Output mixTwoStreams(double secondDelay) {
     Output output;
     TrackMixer mixer(stereo, output.sink());
     mixer.join(1);
@@ -64,36 +66,29 @@ TEST(TrackMixer, StreamsOfOneApplicationAddUpOnTheSameGrid) {
     for (int k = 0; k < 20; ++k) {
         const double due = 10.0 + (k + 1) * length;
         mixer.add(1, constant(0.25f), due + 0.004);
-        EXPECT_EQ(output.frameCount(), static_cast<std::size_t>(k) * frames) << "waits for the second stream";
-        mixer.add(2, constant(0.5f), due + 0.004);
+        EXPECT_LT(output.frameCount(), static_cast<std::size_t>(k + 1) * frames) << "waits for the second stream";
+        mixer.add(2, constant(0.5f), due + 0.004 + secondDelay);
     }
     mixer.flush();
-    const auto samples = output.samples();
+    output.expectContiguous();
+    return output;
+}
+
+TEST(TrackMixer, StreamsOfOneApplicationAddUpOnTheSameGrid) {
+    const auto samples = mixTwoStreams(0).samples();
     ASSERT_EQ(samples.size(), 20 * frames * 2);
     for (const float s : samples) ASSERT_FLOAT_EQ(s, 0.75f);
-    output.expectContiguous();
 }
 
 TEST(TrackMixer, StreamsWithDifferentDelaysStayWithinTheirArrivalJitter) {
-    // The second stream's buffers arrive 7 ms later than the first one's: its sound is placed
-    // up to 7 ms later, never dropped, and the track stays one continuous timeline.
-    Output output;
-    TrackMixer mixer(stereo, output.sink());
-    mixer.join(1);
-    mixer.join(2);
-    for (int k = 0; k < 20; ++k) {
-        const double due = 10.0 + (k + 1) * length;
-        mixer.add(1, constant(0.25f), due + 0.004);
-        mixer.add(2, constant(0.5f), due + 0.011);
-    }
-    mixer.flush();
+    // The second stream's sound is placed up to its 7 ms delay later, never dropped, and the
+    // track stays one continuous timeline.
+    const Output output = mixTwoStreams(0.007);
     const std::size_t offset = 336;  // 7 ms at 48 kHz
     EXPECT_EQ(output.frameCount(), 20 * frames + offset);
     const auto samples = output.samples();
-    double total = 0;
-    for (const float s : samples) total += s;
+    const double total = std::accumulate(samples.begin(), samples.end(), 0.0);
     EXPECT_NEAR(total, 20 * frames * 2 * 0.75, 1e-3) << "every sample of both streams is in the mix";
-    output.expectContiguous();
 }
 
 TEST(TrackMixer, QuietStreamHoldsOthersBackOnlyUpToTheSkewLimit) {
