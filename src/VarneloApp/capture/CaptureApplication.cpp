@@ -23,7 +23,7 @@ bool listed(const auto& list, const std::string& binary) {
 }  // namespace
 
 const CaptureApplication& CaptureApplication::off() {
-    static const CaptureApplication entry{offID, "Aus", "local.varnelo.audio-off"};
+    static const CaptureApplication entry{offID, "Aus", std::string(AudioInputSelection::disabledID)};
     return entry;
 }
 

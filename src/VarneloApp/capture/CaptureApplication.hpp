@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MeetingCore/AudioInputSelection.hpp"
+
 #include <cstdint>
 #include <string>
 
@@ -8,7 +10,7 @@ namespace varnelo {
 // One entry of the meeting-source picker: a running application whose sound can be recorded,
 // or one of the two fixed entries (no meeting audio, the whole system's output).
 struct CaptureApplication {
-    static constexpr std::int32_t offID = 0;
+    static constexpr std::int32_t offID = AudioInputSelection::disabledApplicationPID;
     static constexpr std::int32_t systemOutputID = -1;
 
     // The process id of the application; `offID` or `systemOutputID` for the fixed entries.
