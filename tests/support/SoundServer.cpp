@@ -141,7 +141,7 @@ ChildProcess SoundServer::idleClient(const std::string& binaryName, const std::s
 }
 
 void SoundServer::playWave(const std::filesystem::path& waveFile, const std::string& sink) const {
-    runProgram({"pacat", "--playback", "--file-format=wav", "--device=" + sink, "--latency-msec=40",
+    runProgram({"pacat", "--playback", "--file-format=wav", "--device=" + sink, "--latency-msec=300",
                 waveFile.string()},
                clientEnvironment());
 }

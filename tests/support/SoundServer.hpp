@@ -46,7 +46,8 @@ public:
     // extra client properties ("key=value").
     ChildProcess idleClient(const std::string& binaryName, const std::string& clientName,
                             const std::vector<std::string>& properties = {}) const;
-    // Plays a WAV file into `sink` with pacat and returns once it is done.
+    // Plays a WAV file into `sink` with pacat and returns once it is done. The player buffers
+    // 300 ms, so a busy machine does not starve it into gaps of silence.
     void playWave(const std::filesystem::path& waveFile, const std::string& sink) const;
 
     // Stops the daemon now (SIGKILL), as if the sound server had crashed.
