@@ -9,6 +9,7 @@
 
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <set>
 
 namespace varnelo::test {
@@ -153,6 +154,16 @@ TEST_F(MeetingDiarization, SilenceAndRoomNoiseHaveNoSpeakers) {
     EXPECT_TRUE(diarizeLikeTheWorker(silence).empty());
     // The meeting's last seconds hold only its noise floor.
     EXPECT_TRUE(diarizeLikeTheWorker(std::span(audio()).last(16000 * 10)).empty());
+}
+
+TEST_F(MeetingDiarization, SamplesThatAreNoNumbersCountAsSilence) {
+    std::vector<float> withZeros(16000, 0.0f);
+    withZeros.insert(withZeros.end(), audio().begin(), audio().end());
+    std::vector<float> withBroken = withZeros;
+    std::fill(withBroken.begin(), withBroken.begin() + 8000, std::numeric_limits<float>::quiet_NaN());
+    std::fill(withBroken.begin() + 8000, withBroken.begin() + 16000, -std::numeric_limits<float>::infinity());
+
+    EXPECT_TRUE(diarizeLikeTheWorker(withBroken) == diarizeLikeTheWorker(withZeros));
 }
 
 TEST_F(MeetingDiarization, ASpeakerLimitOfOneKeepsEveryTurnWithTheOneSpeaker) {

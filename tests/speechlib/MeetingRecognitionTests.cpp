@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -111,6 +112,11 @@ TEST(MeetingRecognition, DigitalSilenceYieldsNoWordsAndNoAudioAnEmptyText) {
     const Recognition silence = recognize(recognizer.get(), std::vector<float>(16000 * 5, 0.0f));
     ASSERT_EQ(silence.status, NEMO_SPEECH_OK) << silence.error;
     EXPECT_TRUE(silence.words.empty()) << "invented: " << silence.transcript.value_or("");
+
+    // Values that are no numbers are taken as silence rather than handed to the engine.
+    std::vector<float> broken(16000 * 5, std::numeric_limits<float>::quiet_NaN());
+    std::fill(broken.begin(), broken.begin() + 8000, std::numeric_limits<float>::infinity());
+    EXPECT_EQ(recognize(recognizer.get(), broken), silence);
 
     const Recognition nothing = recognize(recognizer.get(), {});
     ASSERT_EQ(nothing.status, NEMO_SPEECH_OK) << nothing.error;
