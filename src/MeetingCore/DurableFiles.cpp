@@ -61,6 +61,20 @@ void makePrivateFolder(const std::filesystem::path& folder, FileSystem& files) {
     files.makeDirectory(folder, privateFolderMode);
 }
 
+void makePrivateFolders(const std::filesystem::path& folder, FileSystem& files) {
+    std::filesystem::path walked;
+    for (const auto& part : folder) {
+        walked /= part;
+        if (part.empty() || std::filesystem::is_directory(walked)) continue;
+        try {
+            files.makeDirectory(walked, privateFolderMode);
+        } catch (const std::system_error& error) {
+            // Another process may have made it meanwhile; anything else in the way is an error.
+            if (error.code() != std::errc::file_exists || !std::filesystem::is_directory(walked)) throw;
+        }
+    }
+}
+
 void moveIntoPlace(const std::filesystem::path& from, const std::filesystem::path& to, FileSystem& files) {
     files.renameNoReplace(from, to);
     syncFolder(to.parent_path(), files);

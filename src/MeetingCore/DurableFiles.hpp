@@ -38,6 +38,10 @@ void syncFolder(const std::filesystem::path& folder, FileSystem& files = FileSys
 // Creates a private folder (0700); fails when anything exists at the path.
 void makePrivateFolder(const std::filesystem::path& folder, FileSystem& files = FileSystem::real());
 
+// Creates `folder` and its missing parents, each new one private (0700). Folders that exist
+// keep their permissions; a plain file anywhere on the way is an error (EEXIST or ENOTDIR).
+void makePrivateFolders(const std::filesystem::path& folder, FileSystem& files = FileSystem::real());
+
 // Moves `from` to `to` without ever replacing what is at `to` (EEXIST then), and syncs the
 // folders of both so the move survives a crash.
 void moveIntoPlace(const std::filesystem::path& from, const std::filesystem::path& to,

@@ -163,6 +163,23 @@ TEST(DurableFiles, NewFilesAndMovesNeverReplaceWhatExists) {
     EXPECT_EQ(operationsOf(files), (std::vector<std::string>{"renameNoReplace", "open", "sync", "open", "sync"}));
 }
 
+TEST(DurableFiles, MissingParentFoldersAreCreatedPrivateAndExistingOnesKept) {
+    const OpenUmask umask;
+    const TempDirectory folder;
+    std::filesystem::create_directory(folder / "shared");
+    std::filesystem::permissions(folder / "shared", std::filesystem::perms(0755));
+    DurableFiles::makePrivateFolders(folder / "shared" / "a" / "b");
+    EXPECT_EQ(permissionsOf(folder / "shared"), 0755u);
+    EXPECT_EQ(permissionsOf(folder / "shared" / "a"), 0700u);
+    EXPECT_EQ(permissionsOf(folder / "shared" / "a" / "b"), 0700u);
+    DurableFiles::makePrivateFolders(folder / "shared" / "a" / "b");
+
+    writePlain(folder / "plain", "x");
+    for (const auto& blocked : {folder / "plain", folder / "plain" / "below"}) {
+        EXPECT_THROW(DurableFiles::makePrivateFolders(blocked), std::system_error) << blocked;
+    }
+}
+
 TEST(DurableFiles, SizeIsCheckedBeforeAnythingIsRead) {
     const TempDirectory folder;
     const auto file = folder / "big";
