@@ -107,6 +107,22 @@ SQLiteJobStore::SQLiteJobStore(const std::filesystem::path& file) : connection_(
     connection_.execute(schemaScript);
 }
 
+void SQLiteJobStore::registerChunk(const AudioChunk& chunk) {
+    const std::lock_guard guard(lock_);
+    chunk.validate();
+    const std::string id = chunk.id.text();
+    connection_.immediateTransaction([&] {
+        const auto stored = connection_.textValue("SELECT payload FROM chunks WHERE id=?", {id});
+        if (stored) {
+            if (fromJsonText<AudioChunk>(*stored) != chunk) {
+                throw MeetingError::database("Abschnitts-ID wurde mit anderen Metadaten wiederverwendet.");
+            }
+            return;
+        }
+        connection_.update("INSERT INTO chunks(id,payload) VALUES(?,?)", {id, toJsonText(chunk)});
+    });
+}
+
 std::int64_t SQLiteJobStore::registeredChunkCount() const {
     const std::lock_guard guard(lock_);
     return integerOrZero(connection_.textValue("SELECT COUNT(*) FROM chunks", {}));

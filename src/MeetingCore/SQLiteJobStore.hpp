@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MeetingCore/AudioChunk.hpp"
 #include "MeetingCore/Date.hpp"
 #include "MeetingCore/JobLease.hpp"
 #include "MeetingCore/SQLiteConnection.hpp"
@@ -49,6 +50,10 @@ public:
 
     // Chunk registry ------------------------------------------------------------------------
 
+    // Records a committed chunk (checked with `AudioChunk::validate` first). Registering the
+    // same chunk again changes nothing; the same id with other metadata fails with
+    // "Abschnitts-ID wurde mit anderen Metadaten wiederverwendet.".
+    void registerChunk(const AudioChunk& chunk);
     std::int64_t registeredChunkCount() const;
 
     // Queue and leases ----------------------------------------------------------------------
