@@ -3,6 +3,8 @@
 // the same 10 ms buffers. Prints the ratio of the two; the converter should stay within 1.5x.
 #include "VarneloApp/capture/PCMConverter.hpp"
 
+#include "RatioReporter.hpp"
+
 #include <benchmark/benchmark.h>
 #include <soxr.h>
 
@@ -84,21 +86,11 @@ void captureConverter(benchmark::State& state) {
 BENCHMARK(libsoxrAlone)->Name("one hour/libsoxr HQ alone")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(captureConverter)->Name("one hour/PCMConverter")->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Remembers each benchmark's time per iteration so main can print the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) seconds[run.run_name.function_name] = run.real_accumulated_time / static_cast<double>(run.iterations);
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> seconds;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    varnelo::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double baseline = reporter.seconds["one hour/libsoxr HQ alone"];
     const double ours = reporter.seconds["one hour/PCMConverter"];

@@ -1,6 +1,7 @@
 #include "MeetingCore/DurableFiles.hpp"
 
 #include "support/FaultInjectingFileSystem.hpp"
+#include "support/ScopedUmask.hpp"
 #include "support/TempDirectory.hpp"
 
 #include <gtest/gtest.h>
@@ -52,22 +53,13 @@ std::vector<std::string> operationsOf(const FaultInjectingFileSystem& files) {
     return operations;
 }
 
-// Keeps the umask out of the way, so a test sees the permissions the code sets itself.
-class OpenUmask {
-public:
-    OpenUmask() : previous_(::umask(0)) {}
-    ~OpenUmask() { ::umask(previous_); }
-
-private:
-    mode_t previous_;
-};
-
 const MeetingError tooLarge = MeetingError::invalidData("zu groß");
 
 }  // namespace
 
 TEST(DurableFiles, ReplaceWritesAPrivateFileSyncedBeforeAndAfterTheRename) {
-    const OpenUmask umask;
+    // Keeps the umask out of the way, so a test sees the permissions the code sets itself.
+    const test::ScopedUmask umask(0);
     const TempDirectory folder;
     const auto target = folder / "state.json";
     writePlain(target, "old", 0644);
@@ -138,7 +130,7 @@ TEST(DurableFiles, ReplaceNeedsAnExistingFolder) {
 }
 
 TEST(DurableFiles, NewFilesAndMovesNeverReplaceWhatExists) {
-    const OpenUmask umask;
+    const test::ScopedUmask umask(0);
     const TempDirectory folder;
     DurableFiles::writeNewFile(folder / "a", bytesOf("first"));
     EXPECT_EQ(permissionsOf(folder / "a"), 0600u);
@@ -164,7 +156,7 @@ TEST(DurableFiles, NewFilesAndMovesNeverReplaceWhatExists) {
 }
 
 TEST(DurableFiles, MissingParentFoldersAreCreatedPrivateAndExistingOnesKept) {
-    const OpenUmask umask;
+    const test::ScopedUmask umask(0);
     const TempDirectory folder;
     std::filesystem::create_directory(folder / "shared");
     std::filesystem::permissions(folder / "shared", std::filesystem::perms(0755));

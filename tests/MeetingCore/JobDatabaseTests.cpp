@@ -2,6 +2,8 @@
 
 #include "MeetingCore/JsonCodingError.hpp"
 
+#include "support/ScopedUmask.hpp"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,16 +11,8 @@
 #include <fstream>
 #include <system_error>
 
-namespace varnelo {
+namespace varnelo::test {
 namespace {
-
-using test::at;
-using test::jobItem;
-using test::JobStoreTest;
-using test::meetingA;
-using test::meetingB;
-using test::meetingFailure;
-using test::TempDirectory;
 
 mode_t permissionsOf(const std::filesystem::path& path) {
     struct stat status {};
@@ -26,15 +20,6 @@ mode_t permissionsOf(const std::filesystem::path& path) {
     return status.st_mode & 07777;
 }
 
-// The umask the desktop usually runs with, so a file SQLite creates on its own would be 0644.
-class CommonUmask {
-public:
-    CommonUmask() : previous_(::umask(022)) {}
-    ~CommonUmask() { ::umask(previous_); }
-
-private:
-    mode_t previous_;
-};
 
 // Every descriptor of this process that points at `prefix`-something, with its close-on-exec flag.
 std::map<std::string, bool> descriptorsOf(const std::filesystem::path& prefix) {
@@ -63,7 +48,8 @@ AudioChunk someChunk(Uuid session = meetingA) {
 }  // namespace
 
 TEST(JobDatabase, NewDatabaseAndItsLogFilesArePrivateFromTheStart) {
-    const CommonUmask umask;
+    // The umask desktops usually run with: a file SQLite created on its own would be 0644.
+    const ScopedUmask umask(022);
     const TempDirectory folder;
     const auto file = folder / "Daten" / "Varnelo" / "varnelo.sqlite";
     {
@@ -98,7 +84,8 @@ TEST(JobDatabase, NewDatabaseAndItsLogFilesArePrivateFromTheStart) {
 }
 
 TEST(JobDatabase, ReopeningKeepsEveryRowWhateverTheStoredUserVersion) {
-    const CommonUmask umask;
+    // The umask desktops usually run with: a file SQLite created on its own would be 0644.
+    const ScopedUmask umask(022);
     for (const int storedVersion : {1, 3}) {
         const TempDirectory folder;
         const auto file = folder / "varnelo.sqlite";
@@ -249,4 +236,4 @@ TEST_F(JobStoreTest, OutsideTextNeverChangesTheStatements) {
     EXPECT_EQ(rowCount("result_history"), 0);
 }
 
-}  // namespace varnelo
+}  // namespace varnelo::test

@@ -5,15 +5,8 @@
 #include <cmath>
 #include <limits>
 
-namespace varnelo {
+namespace varnelo::test {
 namespace {
-
-using test::at;
-using test::jobItem;
-using test::JobStoreTest;
-using test::meetingA;
-using test::meetingB;
-using test::meetingFailure;
 
 constexpr const char* staleLease = "Veraltete oder unbekannte Worker-Lease.";
 const double notPositive[] = {0.0, -1.0, std::numeric_limits<double>::infinity(),
@@ -259,4 +252,4 @@ TEST_F(JobStoreTest, AJobWhoseMeetingIsNoUuidIsReportedAndStaysPending) {
     EXPECT_EQ(store.claimNext(at(0), 120)->item.sessionID, meetingA);
 }
 
-}  // namespace varnelo
+}  // namespace varnelo::test

@@ -1,15 +1,7 @@
 #include "JobStoreTesting.hpp"
 
-namespace varnelo {
+namespace varnelo::test {
 namespace {
-
-using test::at;
-using test::chunkAt;
-using test::jobItem;
-using test::JobStoreTest;
-using test::meetingA;
-using test::meetingB;
-using test::meetingFailure;
 
 using Stats = std::map<std::string, int>;
 
@@ -177,4 +169,4 @@ TEST_F(JobSessionTest, ForgettingAMeetingDeletesAllItsRowsAndNoOthers) {
     EXPECT_EQ(store.completedResults(meetingB), (std::vector<std::string>{"{}"}));
 }
 
-}  // namespace varnelo
+}  // namespace varnelo::test

@@ -10,14 +10,8 @@
 #include <limits>
 #include <random>
 
-namespace varnelo {
+namespace varnelo::test {
 namespace {
-
-using test::chunkAt;
-using test::meetingA;
-using test::meetingB;
-using test::meetingFailure;
-using test::trackChunks;
 
 // Chunks of one track at the given starts and lengths, sequence in the given order.
 std::vector<AudioChunk> chunksAt(const std::vector<std::pair<double, double>>& startsAndLengths) {
@@ -156,4 +150,4 @@ TEST(TranscriptionWindow, ReadsBackFromItsJsonAndAWindowWithoutChunksHasNoId) {
     }
 }
 
-}  // namespace varnelo
+}  // namespace varnelo::test

@@ -8,15 +8,8 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace varnelo {
+namespace varnelo::test {
 namespace {
-
-using test::chunkAt;
-using test::JobStoreTest;
-using test::meetingA;
-using test::meetingB;
-using test::meetingFailure;
-using test::trackChunks;
 
 // Chunks as capture makes them: lengths from sample counts that are not round, so start
 // times are doubles without a short decimal form.
@@ -165,4 +158,4 @@ TEST_F(WorkSchedulerTest, AFailingGroupStopsTheCallAndKeepsWhatWasQueuedBefore) 
     EXPECT_TRUE(queuedOfHealthy == 0 || queuedOfHealthy == 2) << queuedOfHealthy;
 }
 
-}  // namespace varnelo
+}  // namespace varnelo::test
