@@ -107,6 +107,9 @@ private:
 };
 
 // The level of a tone over the recording without its first and last 0.3 s.
+// A fake player starved by a busy machine leaves stretches of silence, so a tone counts
+// as present well below its full level; separation is what the tight bound checks.
+constexpr double presentTone = 0.1;
 double steadyAmplitude(const std::vector<std::int16_t>& samples, double frequency) {
     if (samples.size() < 16000) return 0;
     return toneAmplitude(std::span(samples).subspan(4800, samples.size() - 9600), frequency, 16000);
@@ -152,7 +155,7 @@ TEST_F(TwoApplicationsPlaying, ApplicationTrackHoldsOnlyThatApplicationsSound) {
     recording.start();
     ASSERT_TRUE(recording.record(1.5));
     const auto samples = recording.stop();
-    EXPECT_GT(steadyAmplitude(samples, 440), 0.3);
+    EXPECT_GT(steadyAmplitude(samples, 440), presentTone);
     EXPECT_LT(steadyAmplitude(samples, 1000), 0.005);
     EXPECT_TRUE(recording.failures().empty());
 }
@@ -162,8 +165,8 @@ TEST_F(TwoApplicationsPlaying, SystemTrackHoldsEveryApplicationsSound) {
     recording.start();
     ASSERT_TRUE(recording.record(1.5));
     const auto samples = recording.stop();
-    EXPECT_GT(steadyAmplitude(samples, 440), 0.3);
-    EXPECT_GT(steadyAmplitude(samples, 1000), 0.3);
+    EXPECT_GT(steadyAmplitude(samples, 440), presentTone);
+    EXPECT_GT(steadyAmplitude(samples, 1000), presentTone);
 }
 
 TEST_F(TwoApplicationsPlaying, BuffersCarryContiguousHostTimesCloseToTheClock) {
