@@ -3,6 +3,8 @@
 #include "MeetingCore/AudioChunk.hpp"
 #include "MeetingCore/MeetingError.hpp"
 
+#include <bit>
+#include <cstring>
 #include <string_view>
 
 namespace varnelo::WAV {
@@ -71,7 +73,11 @@ Bytes encode(std::span<const std::int16_t> samples) {
     putLittleEndian(bytes, bitsPerSample, 2);
     putText(bytes, "data");
     putLittleEndian(bytes, dataLength, 4);
-    for (const std::int16_t sample : samples) putLittleEndian(bytes, static_cast<std::uint16_t>(sample), 2);
+    // The samples are copied in one piece (byte-wise appends cost milliseconds per 10-second
+    // chunk on the recording path); the file's little-endian order is the machine's own.
+    static_assert(std::endian::native == std::endian::little);
+    bytes.resize(headerSize + dataLength);
+    std::memcpy(bytes.data() + headerSize, samples.data(), dataLength);
     return bytes;
 }
 
