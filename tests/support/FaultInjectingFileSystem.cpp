@@ -4,6 +4,21 @@
 
 namespace varnelo::test {
 
+std::vector<std::string> FaultInjectingFileSystem::operations() const {
+    std::vector<std::string> names;
+    for (const std::string& step : journal_) names.push_back(step.substr(0, step.find(' ')));
+    return names;
+}
+
+std::vector<std::string> FaultInjectingFileSystem::writingSteps(std::size_t firstStep) const {
+    const std::vector<std::string> names = operations();
+    std::vector<std::string> writing;
+    for (std::size_t index = firstStep; index < journal_.size(); ++index) {
+        if (names[index] != "open" && names[index] != "read" && names[index] != "size") writing.push_back(journal_[index]);
+    }
+    return writing;
+}
+
 bool FaultInjectingFileSystem::step(const std::string& operation, const std::filesystem::path& path) {
     journal_.push_back(operation + " " + path.string());
     const std::size_t number = journal_.size();

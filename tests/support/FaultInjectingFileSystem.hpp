@@ -34,6 +34,11 @@ public:
     // Every step in order, as "operation path", e.g. "sync /tmp/x/.a.json.….tmp".
     const std::vector<std::string>& journal() const { return journal_; }
     std::size_t stepCount() const { return journal_.size(); }
+    // The operation of every step in order, without the paths, e.g. "open", "write", "sync".
+    std::vector<std::string> operations() const;
+    // The journal entries from `firstStep` (0-based) on that change the disk or sync it: every
+    // operation but open, read and size. Empty for code that only reads.
+    std::vector<std::string> writingSteps(std::size_t firstStep = 0) const;
 
     FileDescriptor open(const std::filesystem::path& path, int flags, mode_t mode) override;
     std::size_t read(const FileDescriptor& file, std::span<std::uint8_t> buffer) override;

@@ -1,20 +1,12 @@
 #include "support/TestPrograms.hpp"
 
+#include "support/FileTree.hpp"
+
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <thread>
 
 namespace varnelo::test {
-namespace {
-
-std::string contentOf(const std::filesystem::path& file) {
-    std::ifstream stream(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
-}
-
-}  // namespace
 
 std::filesystem::path testProgram(std::string_view name) {
     const char* binaryDirectory = std::getenv("VARNELO_TEST_BINARY_DIR");
@@ -28,7 +20,7 @@ std::string waitForOutput(const std::filesystem::path& file, std::string_view te
                           std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
-        std::string content = contentOf(file);
+        std::string content = fileContent(file);
         if (content.find(text) != std::string::npos) return content;
         if (std::chrono::steady_clock::now() > deadline) {
             throw std::runtime_error("no \"" + std::string(text) + "\" in " + file.string() + ": " + content);
