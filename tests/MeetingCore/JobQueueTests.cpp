@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
 
 namespace varnelo::test {
 namespace {
@@ -250,6 +251,36 @@ TEST_F(JobStoreTest, AJobWhoseMeetingIsNoUuidIsReportedAndStaysPending) {
     // A meeting id written in lower case by someone else still reads.
     raw.update("UPDATE jobs SET session_id=lower(?)", {meetingA.text()});
     EXPECT_EQ(store.claimNext(at(0), 120)->item.sessionID, meetingA);
+}
+
+TEST_F(JobStoreTest, ThreadsSharingOneStoreEachGetTheirOwnJobs) {
+    constexpr int jobs = 60;
+    for (int index = 0; index < jobs; ++index) store.enqueue(jobItem("job-" + std::to_string(index)));
+    std::vector<std::vector<std::string>> finished(4);
+    std::vector<std::string> failures(4);
+    {
+        std::vector<std::jthread> threads;
+        for (std::size_t thread = 0; thread < finished.size(); ++thread) {
+            threads.emplace_back([&, thread] {
+                failures[thread] = meetingFailure([&] {
+                    while (const auto lease = store.claimNext(at(0), 120)) {
+                        store.renew(*lease, at(1), 120);
+                        store.finish(*lease, "{}", at(2));
+                        finished[thread].push_back(lease->item.id);
+                    }
+                });
+            });
+        }
+    }
+    std::vector<std::string> all;
+    for (std::size_t thread = 0; thread < finished.size(); ++thread) {
+        EXPECT_EQ(failures[thread], "<no failure>");
+        all.insert(all.end(), finished[thread].begin(), finished[thread].end());
+    }
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());
+    EXPECT_EQ(all.size(), static_cast<std::size_t>(jobs));
+    EXPECT_EQ(store.jobStats(std::nullopt), (std::map<std::string, int>{{"completed", jobs}}));
 }
 
 }  // namespace varnelo::test
