@@ -1,4 +1,6 @@
+#include "MeetingCore/DurableChunkStore.hpp"
 #include "MeetingCore/DurableFiles.hpp"
+#include "MeetingCore/MeetingSession.hpp"
 #include "MeetingCore/TranscriptionWindow.hpp"
 #include "MeetingCore/WindowPlanner.hpp"
 #include "MeetingCore/WorkScheduler.hpp"
@@ -142,6 +144,21 @@ TEST_F(WorkSchedulerTest, ChunksReadBackFromTheirMetadataFilesScheduleTheSameByt
     EXPECT_EQ(meetingFailure([&] { WorkScheduler::enqueue(drifted, store, false); }),
               "Auftrags-ID existiert mit einem anderen Inhalt.");
     EXPECT_EQ(jobs(), scheduled);
+
+    // As the stop and the launch find them: committed by the chunk store, read back by its
+    // recovery, then scheduled with the tail. Only the tail is new.
+    const DurableChunkStore chunkStore(folder / "Meetings");
+    chunkStore.createSession(MeetingSession(meetingA, "Weekly", "firefox-esr", std::nullopt, true));
+    for (const AudioChunk& chunk : recorded) {
+        chunkStore.commit(chunk, std::vector<std::int16_t>(static_cast<std::size_t>(chunk.sampleCount)));
+    }
+    const RecoveryReport report = chunkStore.recover();
+    EXPECT_EQ(report.chunks, recorded);
+    WorkScheduler::enqueue(report.chunks, store, true);
+    auto withTail = jobs();
+    EXPECT_EQ(withTail.size(), 3u);
+    EXPECT_EQ(withTail.erase(WindowPlanner::plan(recorded, 60, true).back().id()), 1u);
+    EXPECT_EQ(withTail, scheduled);
 }
 
 TEST_F(WorkSchedulerTest, AFailingGroupStopsTheCallAndKeepsWhatWasQueuedBefore) {
