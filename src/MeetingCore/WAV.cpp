@@ -4,7 +4,6 @@
 #include "MeetingCore/MeetingError.hpp"
 
 #include <bit>
-#include <cstring>
 #include <string_view>
 
 namespace varnelo::WAV {
@@ -76,8 +75,8 @@ Bytes encode(std::span<const std::int16_t> samples) {
     // The samples are copied in one piece (byte-wise appends cost milliseconds per 10-second
     // chunk on the recording path); the file's little-endian order is the machine's own.
     static_assert(std::endian::native == std::endian::little);
-    bytes.resize(headerSize + dataLength);
-    std::memcpy(bytes.data() + headerSize, samples.data(), dataLength);
+    const auto* raw = reinterpret_cast<const std::uint8_t*>(samples.data());
+    bytes.insert(bytes.end(), raw, raw + dataLength);
     return bytes;
 }
 
