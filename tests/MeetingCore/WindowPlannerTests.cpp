@@ -3,6 +3,7 @@
 #include "MeetingCore/WindowPlanner.hpp"
 
 #include "JobStoreTesting.hpp"
+#include "support/JsonRecordChecks.hpp"
 
 #include <gtest/gtest.h>
 
@@ -134,6 +135,8 @@ TEST(WindowPlanner, AnyOrderGivesTheSameWindowsWhoseIdsNameTheirFirstAndLastChun
 
 TEST(TranscriptionWindow, ReadsBackFromItsJsonAndAWindowWithoutChunksHasNoId) {
     const auto window = WindowPlanner::plan(trackChunks(meetingB, AudioSource::meeting, 2), 60, true).front();
+    expectFileRoundTrip<TranscriptionWindow>(toJsonText(window));
+    expectRequiredKeys<TranscriptionWindow>(toJsonText(window));
     EXPECT_EQ(fromJsonText<TranscriptionWindow>(toJsonText(window)), window);
 
     const auto empty = fromJsonText<TranscriptionWindow>(
@@ -148,6 +151,14 @@ TEST(TranscriptionWindow, ReadsBackFromItsJsonAndAWindowWithoutChunksHasNoId) {
                                R"({"chunks":[],"sessionID":"0B7A1C2D-3E4F-4A5B-8C6D-7E8F9A0B1C2D","source":"Meeting"})"}) {
         EXPECT_THROW(fromJsonText<TranscriptionWindow>(broken), JsonCodingError) << broken;
     }
+}
+
+TEST(WorkItem, ReadsBackFromItsJsonWithEveryKeyRequired) {
+    const std::string text = R"({"id":"w1","kind":"transcribe","payloadJSON":"{\"chunks\":[]}",)"
+                             R"("sessionID":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F"})";
+    expectFileRoundTrip<WorkItem>(text);
+    expectRequiredKeys<WorkItem>(text);
+    EXPECT_EQ(fromJsonText<WorkItem>(text), jobItem("w1", meetingA, R"({"chunks":[]})"));
 }
 
 }  // namespace varnelo::test
