@@ -6,6 +6,8 @@
 #include "support/ChildProcess.hpp"
 #include "support/FaultInjectingFileSystem.hpp"
 #include "support/Failures.hpp"
+#include "support/PseudoRandomBytes.hpp"
+#include "support/ScopedEnvironmentVariable.hpp"
 #include "support/TempDirectory.hpp"
 
 #include <gtest/gtest.h>
@@ -25,36 +27,13 @@ namespace {
 constexpr std::size_t fourMiB = 4'194'304;
 
 // Points VARNELO_MODEL_CATALOG at a file for the lifetime of the object.
-class CatalogOverride {
+class CatalogOverride : public test::ScopedEnvironmentVariable {
 public:
-    explicit CatalogOverride(const std::filesystem::path& file) {
-        if (const char* previous = std::getenv(ModelCatalog::overrideVariable)) previous_ = previous;
-        ::setenv(ModelCatalog::overrideVariable, file.c_str(), 1);
-    }
-    ~CatalogOverride() {
-        if (previous_) {
-            ::setenv(ModelCatalog::overrideVariable, previous_->c_str(), 1);
-        } else {
-            ::unsetenv(ModelCatalog::overrideVariable);
-        }
-    }
-    CatalogOverride(const CatalogOverride&) = delete;
-    CatalogOverride& operator=(const CatalogOverride&) = delete;
-
-private:
-    std::optional<std::string> previous_;
+    explicit CatalogOverride(const std::filesystem::path& file)
+        : ScopedEnvironmentVariable(ModelCatalog::overrideVariable, file.string()) {}
 };
 
-Bytes pseudoRandomBytes(std::size_t count, std::uint64_t seed) {
-    Bytes bytes(count);
-    for (auto& byte : bytes) {
-        seed ^= seed << 13;
-        seed ^= seed >> 7;
-        seed ^= seed << 17;
-        byte = static_cast<std::uint8_t>(seed >> 32);
-    }
-    return bytes;
-}
+using test::pseudoRandomBytes;
 
 // The digest as the system's own tool computes it.
 std::string sha256sum(const std::filesystem::path& file) {

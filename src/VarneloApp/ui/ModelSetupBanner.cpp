@@ -1,0 +1,39 @@
+#include "VarneloApp/ui/ModelSetupBanner.hpp"
+
+#include "VarneloApp/ui/SetupStyle.hpp"
+#include "VarneloApp/ui/SetupSymbol.hpp"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+namespace varnelo {
+
+ModelSetupBanner::ModelSetupBanner(ModelSetupController& setup, QWidget* parent) : QWidget(parent), setup_(setup) {
+    // The bar material of the window's top edge.
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::AlternateBase);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(24, 12, 24, 12);
+    layout->setSpacing(12);
+    auto* symbol = new SetupSymbol(SetupSymbol::Shape::arrowDownCircle, 18, this);
+    symbol->setShape(SetupSymbol::Shape::arrowDownCircle, palette().color(QPalette::WindowText));
+    text_ = SetupStyle::label({}, SetupStyle::TextStyle::callout, this);
+    openButton_ = new QPushButton(this);
+    layout->addWidget(symbol);
+    layout->addWidget(text_);
+    layout->addStretch(1);
+    layout->addWidget(openButton_);
+    connect(openButton_, &QPushButton::clicked, this, [this] { setup_.setPresented(true); });
+    subscription_ = setup_.observe([this] { render(setup_.state()); });
+    render(setup_.state());
+}
+
+void ModelSetupBanner::render(const ModelSetupState& state) {
+    setVisible(state.isRunning || !state.ready());
+    text_->setText(state.isRunning ? QStringLiteral("Lokale KI wird eingerichtet …")
+                                   : QStringLiteral("Modelle für die lokale KI fehlen oder müssen geprüft werden."));
+    openButton_->setText(state.isRunning ? QStringLiteral("Fortschritt anzeigen") : QStringLiteral("Modelle einrichten"));
+}
+
+}  // namespace varnelo
