@@ -40,6 +40,8 @@ int progressValue(const ModelSetupState& state) {
 
 ModelSetupView::ModelSetupView(ModelSetupController& setup, QWidget* parent) : QDialog(parent), setup_(setup) {
     setWindowTitle(QStringLiteral("Lokale Modelle"));
+    // Like a sheet: the window below waits until the sheet is closed.
+    setWindowModality(Qt::WindowModal);
     setFixedWidth(sheetWidth);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(padding, padding, padding, padding);

@@ -11,6 +11,7 @@
 #include "MeetingCore/ModelCatalog.hpp"
 #include "support/FaultInjectingFileSystem.hpp"
 #include "support/Failures.hpp"
+#include "support/ScopedUmask.hpp"
 #include "support/TestPrograms.hpp"
 #include "support/modelhub/SmallModelHub.hpp"
 
@@ -103,12 +104,15 @@ mode_t permissionsOf(const std::filesystem::path& path) {
 }
 
 TEST(ModelInstallation, AFreshInstallDownloadsAndVerifiesEveryModelAndASecondRunDownloadsNothing) {
+    // The permissions below must come from the installation itself.
+    const test::ScopedUmask umask(0);
     InstallFixture fixture;
     fixture.install();
 
     fixture.expectAllInstalled();
     for (const InstallableModel& model : fixture.hub.models()) EXPECT_EQ(permissionsOf(fixture.final(model.id)), 0600u);
     EXPECT_EQ(permissionsOf(fixture.models / ModelInstallationLock::fileName), 0600u);
+    EXPECT_EQ(permissionsOf(fixture.models), 0700u);
     EXPECT_EQ(fixture.hub.server().requestCount(), 3u);
     // Per model: the check of what is there, the download from byte 0 to the end, the check of
     // the download, the commit.
