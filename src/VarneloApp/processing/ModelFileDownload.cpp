@@ -9,6 +9,7 @@
 
 #include <curl/curl.h>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -238,6 +239,11 @@ private:
     ProgressThrottle throttle_;
 };
 
+// The connection must not leak into the worker processes the app starts meanwhile.
+curl_socket_t openPrivateSocket(void*, curlsocktype, curl_sockaddr* address) {
+    return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+}
+
 HeaderList requestHeaders(std::int64_t offset) {
     curl_slist* list = curl_slist_append(nullptr, "Accept-Encoding: identity");
     if (offset > 0) list = curl_slist_append(list, ("Range: bytes=" + std::to_string(offset) + "-").c_str());
@@ -249,6 +255,7 @@ EasyHandle makeRequest(const ModelHubSettings& hub, curl_slist* headers, Transfe
     if (!easy) throw NetworkError::fromTransferCode(CURLE_FAILED_INIT);
     CURL* handle = easy.get();
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_OPENSOCKETFUNCTION, &openPrivateSocket);
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "https");
     curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "https");
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);

@@ -5,10 +5,15 @@
 #include "VarneloApp/support/CancellationError.hpp"
 #include "VarneloApp/support/CancellationSource.hpp"
 #include "support/Failures.hpp"
+#include "support/ScopedUmask.hpp"
 #include "support/modelhub/SmallModelHub.hpp"
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -79,12 +84,37 @@ TEST(ModelFileDownload, ResumesOnlyWhereTheAnswerProvablyContinuesTheFile) {
     }
 }
 
-TEST(ModelFileDownload, ANewPartialFileIsPrivate) {
+// The descriptors of this process's connections to `port`.
+std::vector<int> connectionsTo(int port) {
+    std::vector<int> descriptors;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        const int descriptor = std::stoi(entry.path().filename().string());
+        sockaddr_in peer{};
+        socklen_t length = sizeof peer;
+        if (::getpeername(descriptor, reinterpret_cast<sockaddr*>(&peer), &length) == 0 && peer.sin_family == AF_INET &&
+            ntohs(peer.sin_port) == port) {
+            descriptors.push_back(descriptor);
+        }
+    }
+    return descriptors;
+}
+
+TEST(ModelFileDownload, NeitherThePartialFileNorTheConnectionIsOpenToOthers) {
+    const test::ScopedUmask umask(0);
     DownloadFixture fixture;
-    fixture.download().run({});
+    // The descriptor flags of the connections while the transfer runs.
+    std::optional<std::vector<int>> flags;
+    ModelFileDownload download(fixture.model, fixture.partial, fixture.hub.settings(), [&](std::int64_t) {
+        if (flags) return;
+        flags.emplace();
+        for (const int connection : connectionsTo(fixture.hub.server().port())) flags->push_back(::fcntl(connection, F_GETFD));
+    });
+    download.run({});
     struct stat status {};
     ASSERT_EQ(::stat(fixture.partial.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0600u);
+    // A program started meanwhile does not inherit the connection.
+    EXPECT_EQ(flags, std::vector<int>{FD_CLOEXEC});
 }
 
 TEST(ModelFileDownload, ACertificateThatIsNotTrustedIsRefusedBeforeAnythingIsWritten) {
@@ -112,9 +142,8 @@ TEST(ModelFileDownload, CancellingEndsEvenAStalledTransferAtOnceAndKeepsTheBytes
         SCOPED_TRACE(static_cast<int>(fault));
         DownloadFixture fixture;
         fixture.hub.server().setFault(fixture.hub.path("summary"), fault);
-        ModelHubSettings settings = fixture.hub.settings();
         // Only the cancellation can end the stalled transfer within the test's lifetime.
-        settings.stallTimeout = std::chrono::seconds(600);
+        const ModelHubSettings settings = fixture.hub.settings(std::chrono::seconds(600));
         const CancellationSource cancellation;
         std::mutex mutex;
         std::condition_variable arrived;

@@ -51,10 +51,11 @@ struct InstallFixture {
     test::SmallModelHub hub;
     std::filesystem::path models = hub.folder() / "Models";
     std::vector<ModelInstallProgress> events;
+    std::chrono::seconds stallTimeout{20};
 
     ModelInstallation installation(FileSystem& files = FileSystem::real(),
                                    ModelInstallation::FreeSpaceQuery freeSpace = ModelInstallation::volumeFreeSpace) const {
-        return ModelInstallation(models, hub.models(), hub.settings(), files, std::move(freeSpace));
+        return ModelInstallation(models, hub.models(), hub.settings(stallTimeout), files, std::move(freeSpace));
     }
 
     void install(const CancellationToken& cancellation = {}) {
@@ -167,6 +168,8 @@ TEST(ModelInstallation, EveryRefusedOrBrokenDownloadEndsWithItsMessageAndNoFileU
     for (const Case& item : cases) {
         SCOPED_TRACE(item.message);
         InstallFixture fixture;
+        // The stalled transfer is given up after this.
+        fixture.stallTimeout = std::chrono::seconds(3);
         const InstallableModel& diarization = fixture.hub.model("diarization");
         fixture.writePartial("diarization", test::firstBytes(fixture.hub.content("diarization"), 1000));
         fixture.hub.server().setFault(fixture.hub.path("diarization"), item.fault);

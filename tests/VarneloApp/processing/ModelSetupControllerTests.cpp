@@ -153,7 +153,8 @@ TEST(ModelSetupController, ARunFromTheReadyStateVerifiesEverythingRepairsWhatIsD
 
 TEST(ModelSetupController, PausingKeepsTheBytesLoadedAndStartingAgainResumesThem) {
     SetupFixture fixture;
-    fixture.hub.server().setFault(fixture.hub.path("summary"), Fault::slow);
+    // Half of the model arrives, then the transfer waits until it is paused.
+    fixture.hub.server().setFault(fixture.hub.path("summary"), Fault::stall);
     fixture.create();
     fixture.setup->start();
     ASSERT_TRUE(fixture.runUntil([&] {
@@ -174,6 +175,7 @@ TEST(ModelSetupController, PausingKeepsTheBytesLoadedAndStartingAgainResumesThem
     EXPECT_GT(kept, 0);
     EXPECT_LT(kept, 700'001);
 
+    fixture.hub.server().setFault(fixture.hub.path("summary"), Fault::none);
     fixture.setup->start();
     EXPECT_FALSE(fixture.state().paused);
     ASSERT_TRUE(fixture.runToEnd());
@@ -208,9 +210,8 @@ TEST(ModelSetupController, AFailedRunShowsItsMessageUntilTheNextStart) {
 TEST(ModelSetupController, AControllerReleasedDuringARunStopsItAndDropsItsEvents) {
     SetupFixture fixture;
     fixture.hub.server().setFault(fixture.hub.path("nemotron-asr"), Fault::stall);
-    ModelHubSettings settings = fixture.hub.settings();
-    settings.stallTimeout = seconds(600);
-    fixture.setup = std::make_unique<ModelSetupController>(fixture.main, fixture.models, fixture.hub.manifest(), settings);
+    fixture.setup = std::make_unique<ModelSetupController>(fixture.main, fixture.models, fixture.hub.manifest(),
+                                                           fixture.hub.settings(seconds(600)));
     fixture.setup->start();
     ASSERT_TRUE(fixture.runUntil([&] { return ModelInstallation::size(fixture.partial("nemotron-asr")) > 0; }));
     fixture.setup.reset();

@@ -244,7 +244,7 @@ TEST(ModelSetupView, ReturnStartsTheDownloadEscapeClosesAndTheRunGoesOn) {
     EXPECT_TRUE(setup.state().isPresented);
     EXPECT_TRUE(sheet.isVisible());
 
-    hub.server().setFault(hub.path("summary"), test::ModelHubServer::Fault::slow);
+    // The run's end reaches the sheet only when the main thread runs: it is running until then.
     QTest::keyClick(&sheet, Qt::Key_Return);
     EXPECT_TRUE(setup.state().isRunning);
     EXPECT_TRUE(contains(shownLabels(banner), "Lokale KI wird eingerichtet …"));

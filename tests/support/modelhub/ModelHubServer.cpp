@@ -19,7 +19,7 @@ using FileContent = std::shared_ptr<const Bytes>;
 constexpr std::string_view mirrorPrefix = "/mirror";
 constexpr std::size_t pieceBytes = 65536;
 constexpr std::size_t slowPieceBytes = 16384;
-constexpr auto slowPause = std::chrono::milliseconds(5);
+constexpr auto slowPause = std::chrono::milliseconds(20);
 // A stalled answer gives up by itself at the latest after this, so no test can hang on it.
 constexpr auto longestStall = std::chrono::seconds(60);
 

@@ -30,7 +30,7 @@ public:
         redirectToOtherHost,  // 302 to "https://localhost:<port>/mirror<path>"
         notFound,           // 404
         stall,              // announces the full length, sends half, then nothing until released
-        slow,               // the right answer, in pieces of 16 KiB with pauses of 5 ms
+        slow,               // the right answer, in pieces of 16 KiB with pauses of 20 ms
     };
 
     struct Request {

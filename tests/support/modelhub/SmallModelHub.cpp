@@ -69,11 +69,11 @@ std::string SmallModelHub::path(std::string_view id) const {
     return url.substr(server_.address("").size());
 }
 
-ModelHubSettings SmallModelHub::settings() const {
+ModelHubSettings SmallModelHub::settings(std::chrono::seconds stallTimeout) const {
     ModelHubSettings settings;
     settings.host = server_.host();
     settings.certificateAuthorities = server_.certificateAuthorities();
-    settings.stallTimeout = std::chrono::seconds(2);
+    settings.stallTimeout = stallTimeout;
     return settings;
 }
 

@@ -30,8 +30,8 @@ public:
     // The model's path on the hub.
     std::string path(std::string_view id) const;
     const std::filesystem::path& manifest() const { return manifest_; }
-    // The hub's host and certificate, and a stall time-out of two seconds.
-    ModelHubSettings settings() const;
+    // The hub's host and certificate, and the given stall time-out.
+    ModelHubSettings settings(std::chrono::seconds stallTimeout = std::chrono::seconds(20)) const;
     // A private folder of the test, removed with the object.
     const std::filesystem::path& folder() const { return folder_.path(); }
 
