@@ -76,6 +76,14 @@ std::vector<CaptureApplication> capturableApplications(PulseConnection& connecti
     return pickerOrder(std::move(collector.applications));
 }
 
+void requireCapturable(PulseConnection& connection, std::int32_t processID) {
+    const auto running = capturableApplications(connection);
+    const bool found = std::any_of(running.begin(), running.end(), [&](const CaptureApplication& entry) {
+        return entry.id == processID && entry.id > 0;
+    });
+    if (!found) throw MeetingError::invalidData("Die ausgewählte Anwendung ist nicht mehr verfügbar. Quellen neu laden.");
+}
+
 std::vector<CaptureApplication> pickerOrder(std::vector<CaptureApplication> running, const std::string& localeID) {
     const auto collator = caseInsensitiveCollator(localeID);
     std::stable_sort(running.begin(), running.end(), [&](const CaptureApplication& a, const CaptureApplication& b) {

@@ -2,6 +2,7 @@
 
 #include "VarneloApp/capture/CaptureApplication.hpp"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,11 @@ class PulseConnection;
 // excepted, one entry per process), browsers first, then meeting applications, then the
 // rest, each group by name. Blocks on the sound server: call it off the main thread.
 std::vector<CaptureApplication> capturableApplications(PulseConnection& connection);
+
+// Fails with MeetingError::invalidData "Die ausgewählte Anwendung ist nicht mehr verfügbar.
+// Quellen neu laden." unless `processID` is one of the capturable applications. Blocks on the
+// sound server like `capturableApplications`.
+void requireCapturable(PulseConnection& connection, std::int32_t processID);
 
 // The picker's order for `running` (in the sound server's order): the two fixed entries,
 // then by priority and, within a priority, by name compared case-insensitively in the

@@ -13,7 +13,6 @@ namespace varnelo {
 
 namespace {
 
-const char* const applicationGone = "Die ausgewählte Anwendung ist nicht mehr verfügbar. Quellen neu laden.";
 const char* const microphoneMissing = "Das ausgewählte Mikrofon ist nicht verfügbar.";
 const char* const microphoneInterrupted = "Mikrofonaufnahme wurde unterbrochen. Gerät prüfen und Aufnahme neu starten.";
 const char* const outputMissing = "Keine verfügbare Tonausgabe zum Aufnehmen.";
@@ -38,7 +37,7 @@ PulseTrackRecorder::PulseTrackRecorder(std::shared_ptr<PulseConnection> connecti
 PulseTrackRecorder::~PulseTrackRecorder() { stop(); }
 
 void PulseTrackRecorder::start() {
-    if (source_.kind == TrackSource::Kind::application) checkApplicationRuns();
+    if (source_.kind == TrackSource::Kind::application) requireCapturable(*connection_, source_.processID);
     const PulseConnection::Lock lock(*connection_);
     pa_mainloop_api* api = pa_threaded_mainloop_get_api(connection_->loop());
     reconcileEvent_ = api->defer_new(
@@ -78,13 +77,6 @@ void PulseTrackRecorder::stop() {
     }
     if (eventHandler_) connection_->removeEventHandler(*eventHandler_);
     members_.clear();
-}
-
-void PulseTrackRecorder::checkApplicationRuns() {
-    const auto running = capturableApplications(*connection_);
-    const bool found = std::any_of(running.begin(), running.end(),
-                                   [&](const CaptureApplication& entry) { return entry.id == source_.processID; });
-    if (!found || source_.processID <= 0) throw MeetingError::invalidData(applicationGone);
 }
 
 void PulseTrackRecorder::scheduleReconcile() {

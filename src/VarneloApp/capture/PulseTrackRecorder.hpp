@@ -69,7 +69,6 @@ private:
     // The streams the track should have, by a key that changes when a stream must be remade.
     using Wanted = std::map<std::string, PulseRecordStream::Target>;
 
-    void checkApplicationRuns();
     void scheduleReconcile();
     void reconcile();
     void apply(const Wanted& wanted);

@@ -1,5 +1,6 @@
 #include "VarneloApp/support/SerialQueue.hpp"
 
+#include <future>
 #include <pthread.h>
 
 namespace varnelo {
@@ -41,6 +42,23 @@ void SerialQueue::postAfter(Clock::duration delay, Task task) {
 }
 
 Executor::Clock::time_point SerialQueue::now() const { return Clock::now(); }
+
+void SerialQueue::runAndWait(const std::function<void()>& work) {
+    if (std::this_thread::get_id() == thread_.get_id()) {
+        work();
+        return;
+    }
+    std::promise<void> finished;
+    post([&] {
+        try {
+            work();
+            finished.set_value();
+        } catch (...) {
+            finished.set_exception(std::current_exception());
+        }
+    });
+    finished.get_future().get();
+}
 
 void SerialQueue::run() {
     std::unique_lock lock(mutex_);

@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -25,6 +26,11 @@ public:
     void post(Task task) override;
     void postAfter(Clock::duration delay, Task task) override;
     Clock::time_point now() const override;
+
+    // Runs `work` on the queue behind every task posted before it and returns once it has run;
+    // what it throws is thrown here. For short steps that the caller must see finished, such
+    // as opening a capture. Called from a task of this queue, it runs `work` at once.
+    void runAndWait(const std::function<void()>& work);
 
     const std::string& label() const { return label_; }
 

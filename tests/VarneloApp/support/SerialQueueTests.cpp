@@ -4,6 +4,7 @@
 
 #include <future>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -57,6 +58,38 @@ TEST(SerialQueue, DelayedTaskWaitsItsTimeAndDestructionDropsWaitingTasks) {
     }
     EXPECT_GE(ranAt.get() - posted, 50ms);
     EXPECT_FALSE(waitingTaskRan);
+}
+
+TEST(SerialQueue, RunAndWaitRunsBehindQueuedTasksAndHandsBackTheirError) {
+    SerialQueue queue("local.varnelo.test");
+    std::vector<std::string> order;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    queue.post([&, released] {
+        released.wait();
+        order.push_back("queued before");
+    });
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(20ms);
+        release.set_value();
+    });
+    queue.runAndWait([&] { order.push_back("waited for"); });
+    releaser.join();
+    EXPECT_EQ(order, (std::vector<std::string>{"queued before", "waited for"}));
+
+    EXPECT_THROW(queue.runAndWait([] { throw std::runtime_error("Schritt fehlgeschlagen"); }), std::runtime_error);
+
+    // From a task of the queue itself it cannot wait behind that task: it runs at once.
+    std::promise<std::vector<std::string>> nested;
+    queue.post([&] {
+        std::vector<std::string> steps{"task"};
+        queue.runAndWait([&] { steps.push_back("nested"); });
+        steps.push_back("after");
+        nested.set_value(steps);
+    });
+    auto steps = nested.get_future();
+    ASSERT_EQ(steps.wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(steps.get(), (std::vector<std::string>{"task", "nested", "after"}));
 }
 
 }  // namespace
