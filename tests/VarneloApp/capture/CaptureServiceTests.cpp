@@ -123,7 +123,12 @@ protected:
     test::ManualExecutor main;
     std::vector<std::string> lifecycle;
     SoundServer server;
-    CaptureEnvironment environment{main, server.address(), [this](std::string_view line) { lifecycle.emplace_back(line); }};
+    // Runs on the main executor right after each life-cycle line is logged.
+    std::function<void(std::string_view line)> onLog;
+    CaptureEnvironment environment{main, server.address(), [this](std::string_view line) {
+                                       lifecycle.emplace_back(line);
+                                       if (onLog) onLog(line);
+                                   }};
     test::StoreWithSession meeting{Uuid::random()};
     MeetingSession session = test::consentedSession(meeting.sessionID);
     SQLiteJobStore database{meeting.folder / "varnelo.sqlite"};
@@ -426,6 +431,39 @@ TEST_F(Recording, StopOfAServiceThatNeverStartedClosesBothTracksAndSucceedsAgain
         EXPECT_EQ(log.levels(AudioSource::meeting), std::vector<double>{0});
         EXPECT_EQ(lifecycle.size(), 3u);
     }
+}
+
+TEST_F(Recording, ClockThatCannotBeWrittenFailsTheStartAndItsMicrophoneWaitsForAStop) {
+    std::filesystem::create_directory(meeting.sessionFolder() / "capture-clock.json");
+    const auto service = makeService();
+    EXPECT_NE(test::messageOf<std::exception>(start(*service, 0, std::nullopt)), test::noFailure);
+    EXPECT_TRUE(service->hasActiveCapture()) << "the microphone made for the start is held, never started";
+    EXPECT_EQ(test::messageOf<MeetingError>(start(*service, 0, std::nullopt)), CaptureService::alreadyRecording);
+    EXPECT_EQ(test::recordStreams(server), 0u);
+
+    ASSERT_EQ(test::messageOf<std::exception>(stop(*service)), test::noFailure);
+    EXPECT_FALSE(service->hasActiveCapture());
+    EXPECT_TRUE(log.committed().empty());
+}
+
+TEST_F(Recording, StartRightAfterTheStopOfAnIdleServiceKeepsItsMicrophone) {
+    const auto service = makeService();
+    // The start comes in while the stop still waits for its (empty) stopping to be confirmed.
+    std::optional<std::exception_ptr> started;
+    bool startSent = false;
+    onLog = [&](std::string_view line) {
+        if (startSent || line != "Buffered spans sealed; waiting for native stop") return;
+        startSent = true;
+        main.post([&] { service->start(0, std::nullopt, {}, [&](std::exception_ptr error) { started = error; }); });
+    };
+    EXPECT_EQ(test::messageOf<std::exception>(stop(*service)), test::noFailure);
+    ASSERT_TRUE(main.runUntil([&] { return started.has_value(); }, 20s));
+    EXPECT_EQ(test::messageOf<std::exception>(*started), test::noFailure);
+    EXPECT_TRUE(service->hasActiveCapture()) << "the stop only forgets the sources it stopped itself";
+    EXPECT_TRUE(waitForRecordStreams(1));
+
+    ASSERT_EQ(test::messageOf<std::exception>(stop(*service)), test::noFailure);
+    EXPECT_TRUE(waitForRecordStreams(0)) << "no microphone is left recording unseen";
 }
 
 }  // namespace
