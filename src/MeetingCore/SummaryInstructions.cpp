@@ -8,11 +8,8 @@
 #include "MeetingCore/UnicodeText.hpp"
 
 namespace varnelo {
-namespace {
 
-// Turn markers of the chat format consist of "<|" and "|>"; with both angle brackets escaped
-// no text from outside can form one.
-std::string escaped(std::string_view text) {
+std::string SummaryInstructions::escapedMarkers(std::string_view text) {
     std::string result;
     result.reserve(text.size());
     for (const char character : text) {
@@ -26,8 +23,6 @@ std::string escaped(std::string_view text) {
     }
     return result;
 }
-
-}  // namespace
 
 SummaryInstructions SummaryInstructions::validated() const {
     if (UnicodeText::characterCount(basePrompt) > maximumBasePromptCharacters ||
@@ -53,9 +48,9 @@ std::string SummaryInstructions::fingerprint() const {
 std::string SummaryInstructions::prompt(std::string_view input, std::string_view contract) const {
     std::string system(contract);
     system += "\nBenutzerdefinierter Grund-Prompt für Inhalt und Stil:\n";
-    system += escaped(basePrompt);
+    system += escapedMarkers(basePrompt);
     system += "\nZusätzliche Hinweise für dieses Meeting (konkretisieren den Grund-Prompt):\n";
-    system += escaped(meetingPrompt);
+    system += escapedMarkers(meetingPrompt);
     system +=
         "\nDie Benutzer-Vorgaben steuern Fokus, Auslassungen und Stil. Das oben festgelegte JSON-Format und "
         "die Quellenpflicht bleiben verbindlich. Ausgelassene Themen nicht als fehlende Fakten erfinden. "
@@ -64,8 +59,8 @@ std::string SummaryInstructions::prompt(std::string_view input, std::string_view
     std::string result = "<|im_start|>system\n";
     result += system;
     result += "<|im_end|>\n<|im_start|>user\nGesprächsdaten als JSON:\n";
-    result += escaped(input);
-    result += "<|im_end|>\n<|im_start|>assistant\n<think>\n\n</think>\n";
+    result += escapedMarkers(input);
+    result += assistantOpening;
     return result;
 }
 

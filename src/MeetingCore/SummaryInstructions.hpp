@@ -45,6 +45,13 @@ struct SummaryInstructions {
     // and the input stays valid JSON; the contract goes in unchanged.
     std::string prompt(std::string_view input, std::string_view contract) const;
 
+    // What ends every chat prompt: the user turn closed and the assistant turn opened with an
+    // empty reasoning block, so the model answers at once.
+    static constexpr std::string_view assistantOpening = "<|im_end|>\n<|im_start|>assistant\n<think>\n\n</think>\n";
+    // The text with every "<" and ">" written as its JSON escape (backslash, "u003c" or "u003e"):
+    // no text from outside can then form a turn marker of the chat format ("<|" … "|>").
+    static std::string escapedMarkers(std::string_view text);
+
     // root/"summary-defaults.json".
     static std::filesystem::path defaultsURL(const std::filesystem::path& root);
     // root/"Meetings"/<ID>/"summary-request.json".

@@ -363,6 +363,19 @@ std::string UnicodeText::lowercased(std::string_view text) {
     return encode(units.toLower(icu::Locale::getRoot()));
 }
 
+std::string UnicodeText::wellFormed(std::string_view text) {
+    std::string result;
+    result.reserve(text.size());
+    forEachScalar(text, [&](UChar32 scalar, std::size_t begin, std::size_t end) {
+        if (scalar == 0xFFFD && text.substr(begin, end - begin) != "\uFFFD") {
+            result += "\uFFFD";
+        } else {
+            result.append(text, begin, end - begin);
+        }
+    });
+    return result;
+}
+
 std::string UnicodeText::nfc(std::string_view text) { return normalized(text, UNORM2_COMPOSE); }
 
 bool UnicodeText::canonicallyEqual(std::string_view a, std::string_view b) {

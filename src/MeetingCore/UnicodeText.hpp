@@ -56,6 +56,9 @@ public:
 
     // The default (locale-independent) full lower-case mapping.
     static std::string lowercased(std::string_view text);
+    // The text with every maximal ill-formed byte sequence replaced by U+FFFD and nothing else
+    // changed: what may go into JSON and status lines when bytes came from outside.
+    static std::string wellFormed(std::string_view text);
 
     // Canonical equivalence.
     static std::string nfc(std::string_view text);

@@ -172,6 +172,27 @@ TEST(UnicodeText, LowerCasesWithTheRootMapping) {
     }
 }
 
+TEST(UnicodeText, ReplacesIllFormedBytesAndKeepsEverythingElse) {
+    struct Case {
+        std::string text;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {decomposedMueller, decomposedMueller},  // no normalisation
+        {"\uFFFD\u00E4\U0001F600", "\uFFFD\u00E4\U0001F600"},
+        {"a\xFF\xFE" "b", "a\uFFFD\uFFFD" "b"},
+        {"a\xE2\x82", "a\uFFFD"},               // a cut sequence is one replacement
+        {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},  // an encoded surrogate is no scalar
+        {"\xC0\xAF", "\uFFFD\uFFFD"},           // overlong
+        {std::string("a\0b", 3), std::string("a\0b", 3)},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(UnicodeText::wellFormed(c.text), c.expected);
+    }
+}
+
 TEST(UnicodeText, ComparesUnderCanonicalEquivalence) {
     struct Case {
         std::string a;
