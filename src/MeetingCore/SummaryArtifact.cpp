@@ -30,6 +30,15 @@ std::string SummaryArtifact::fingerprint(const NamedTranscript& transcript) {
     return digestOfJson(transcript.toJson());
 }
 
+std::string SummaryArtifact::fingerprint(const TranscriptDocument& document) {
+    NamedTranscript transcript{document.segments, {}};
+    transcript.labels.reserve(document.segments.size());
+    for (const TranscriptSegment& segment : document.segments) {
+        transcript.labels.push_back(document.speakerLabel(segment));
+    }
+    return fingerprint(transcript);
+}
+
 std::string SummaryArtifact::fingerprint(const std::vector<TranscriptSegment>& segments) {
     return digestOfJson(encodeJson(segments));
 }

@@ -5,6 +5,7 @@
 #include "MeetingCore/JsonCoding.hpp"
 #include "MeetingCore/NamedTranscript.hpp"
 #include "MeetingCore/SummaryInstructions.hpp"
+#include "MeetingCore/TranscriptDocument.hpp"
 #include "MeetingCore/TranscriptSegment.hpp"
 
 #include <cstdint>
@@ -39,6 +40,9 @@ public:
     // routine; equal texts are the only contract between them. A non-finite segment time
     // cannot be encoded and throws the coder's JsonCodingError.
     static std::string fingerprint(const NamedTranscript& transcript);
+    // The fingerprint of the transcript as shown: the document's segments with the speaker
+    // label shown for each.
+    static std::string fingerprint(const TranscriptDocument& document);
     // The same digest of a plain list of segments (a JSON array, no labels).
     static std::string fingerprint(const std::vector<TranscriptSegment>& segments);
 

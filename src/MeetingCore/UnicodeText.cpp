@@ -312,6 +312,16 @@ std::string UnicodeText::firstCharacters(std::string_view text, std::size_t coun
     return std::string(text.substr(0, end));
 }
 
+std::string UnicodeText::lastCharacter(std::string_view text) {
+    const Utf16Text decoded = decode(text);
+    std::size_t begin = text.size();
+    forEachCharacter(decoded, [&](std::int32_t characterBegin, std::int32_t) {
+        begin = decoded.byteOffsets[static_cast<std::size_t>(characterBegin)];
+        return true;
+    });
+    return std::string(text.substr(begin));
+}
+
 std::string UnicodeText::trimmed(std::string_view text) {
     std::size_t begin = text.size();
     std::size_t end = 0;

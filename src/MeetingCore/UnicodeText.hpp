@@ -36,6 +36,8 @@ public:
     // Characters (extended grapheme clusters).
     static std::size_t characterCount(std::string_view text);
     static std::string firstCharacters(std::string_view text, std::size_t count);
+    // The last character (empty for an empty text).
+    static std::string lastCharacter(std::string_view text);
 
     // Removes white space and line breaks at both ends: the separators Zs, Zl, Zp, tab,
     // U+000A to U+000D and U+0085.

@@ -68,6 +68,19 @@ TEST(UnicodeText, CutsToTheFirstCharactersWithoutSplittingOne) {
     }
 }
 
+TEST(UnicodeText, LastCharacterIsAWholeCharacter) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {decomposedMueller, "r"},
+        {"Ende.\u0308", ".\u0308"},  // a mark joins the full stop into one character
+        {"Frage?", "?"},
+        {"x" + family, family},
+        {"a\r\n", "\r\n"},
+        {"", ""},
+        {"abc\xFF", "\xFF"},
+    };
+    for (const auto& [text, last] : cases) EXPECT_EQ(UnicodeText::lastCharacter(text), last) << text;
+}
+
 TEST(UnicodeText, TrimsSeparatorsTabsAndLineBreaksOnly) {
     struct Case {
         std::string text;
