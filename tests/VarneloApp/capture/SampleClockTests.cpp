@@ -24,23 +24,49 @@ TEST(SampleClock, BurstyArrivalsGiveContiguousTimesFromTheFirstBuffer) {
     }
 }
 
-TEST(SampleClock, OnlyARealGapMovesTheAnchorAndNeverBackwards) {
+TEST(SampleClock, OnlyAStreamThatStaysLateMovesTheAnchorAndNeverBackwards) {
+    // Fifty buffers arrive in time; then the stream is silent for `pause` seconds and goes on
+    // in time. A stall of this process or of the server looks the same at first, but there
+    // the held-back buffers (a backlog covering the pause) arrive all at once before it goes on.
     struct Case {
         const char* name;
-        double secondArrivalOffset;  // after the first buffer's arrival
-        double expectedStart;        // of the second buffer, relative to the first buffer's start
+        double pause;
+        bool backlog;
+        bool gap;  // the later buffers lie at their true times, after a gap of `pause`
     };
     const Case cases[] = {
-        {"on time", length, length},
-        {"late but within tolerance", length + 0.19, length},
-        {"a real gap of two seconds", length + 2.0, 2.0 + length},
-        {"early: the device clock runs fast", length - 0.05, length},
+        {"late within tolerance", 0.19, false, false},
+        {"stall of half a second caught up", 0.5, true, false},
+        {"stall of three seconds caught up", 3.0, true, false},
+        {"real gap of two seconds", 2.0, false, true},
+        {"real gap of 0.3 seconds", 0.3, false, true},
+        {"early arrivals: the device clock runs fast", -0.05, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SampleClock clock(rate);
-        const double firstStart = clock.place(frames, 500.0);
-        EXPECT_NEAR(clock.place(frames, 500.0 + c.secondArrivalOffset) - firstStart, c.expectedStart, 1e-9);
+        const double first = clock.place(frames, 500.0 + length);
+        double previousEnd = first + length;
+        std::size_t jumps = 0;
+        const auto place = [&](double arrival) {
+            const double start = clock.place(frames, arrival);
+            EXPECT_GE(start, previousEnd - 1e-9) << "buffers never overlap";
+            if (start > previousEnd + 1e-9) ++jumps;
+            previousEnd = start + length;
+            return start;
+        };
+        for (int k = 1; k < 50; ++k) place(500.0 + (k + 1) * length);
+        int k = 50;
+        if (c.backlog) {
+            for (; k < 50 + static_cast<int>(c.pause / length); ++k) place(500.0 + 50 * length + c.pause);
+        }
+        double last = 0;
+        for (const int end = k + 100; k < end; ++k) {
+            last = place(500.0 + (k + 1) * length + (c.backlog ? 0.0 : c.pause));
+        }
+        const double contiguous = first + (k - 1) * length;
+        EXPECT_NEAR(last, contiguous + (c.gap ? c.pause : 0.0), 1e-9);
+        EXPECT_EQ(jumps, c.gap ? 1u : 0u);
     }
 }
 

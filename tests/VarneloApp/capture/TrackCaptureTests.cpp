@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <csignal>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -48,6 +49,7 @@ public:
     ~TrackRecording() { stop(); }
 
     void start() { capture_.start(); }
+    const PulseConnection& connection() const { return *connection_; }
 
     // Waits until `seconds` more of audio (at 16 kHz) have arrived; false after ten seconds.
     bool record(double seconds) {
@@ -195,6 +197,42 @@ TEST_F(TwoApplicationsPlaying, BuffersCarryContiguousHostTimesCloseToTheClock) {
         // A busy machine may hold the capture queue back for a while; the sample path refuses
         // buffers ten seconds off the clock.
         ASSERT_GT(buffers[i].hostTime, buffers[i].handedOutAt - 5.0);
+    }
+}
+
+TEST_F(TwoApplicationsPlaying, StallOfTheServerOrOfOurSoundThreadLeavesNoGap) {
+    struct Case {
+        const char* name;
+        std::function<void(const TrackRecording&)> stall;
+    };
+    const Case cases[] = {
+        {"the sound server stops for half a second",
+         [&](const TrackRecording&) {
+             ::kill(server.pid(), SIGSTOP);
+             std::this_thread::sleep_for(500ms);
+             ::kill(server.pid(), SIGCONT);
+         }},
+        {"our sound-server thread is held up for half a second",
+         [](const TrackRecording& recording) {
+             const PulseConnection::Lock lock(recording.connection());
+             std::this_thread::sleep_for(500ms);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TrackRecording recording(server, TrackSource::application(browser->pid()));
+        recording.start();
+        ASSERT_TRUE(recording.record(0.5));
+        c.stall(recording);
+        ASSERT_TRUE(recording.record(0.5));
+        recording.stop();
+        // The held-back audio arrives in one burst afterwards; nothing of it was lost.
+        const auto buffers = recording.buffers();
+        for (std::size_t i = 1; i < buffers.size(); ++i) {
+            const auto& previous = buffers[i - 1];
+            ASSERT_NEAR(buffers[i].hostTime, previous.hostTime + static_cast<double>(previous.frames) / 48000, 1e-6)
+                << "buffer " << i << " leaves a gap";
+        }
     }
 }
 

@@ -115,12 +115,20 @@ TEST(TrackMixer, RealGapJumpsTheTimelineInsteadOfFillingIt) {
     Output output;
     TrackMixer mixer(stereo, output.sink());
     for (int k = 0; k < 5; ++k) mixer.add(1, constant(0.5f), 50.0 + (k + 1) * length);
-    // The sound stops for three seconds (the sink went idle), then goes on.
-    for (int k = 0; k < 5; ++k) mixer.add(1, constant(0.5f), 53.1 + (k + 1) * length);
-    EXPECT_EQ(output.frameCount(), 10 * frames) << "no silence is made up for the gap";
-    ASSERT_EQ(output.buffers.size(), 10u);
-    EXPECT_NEAR(output.buffers[5].hostTime, 53.1, 1e-9);
-    EXPECT_NEAR(output.buffers[4].hostTime, 50.08, 1e-9);
+    // The sound stops for three seconds (the sink went idle), then goes on. The stream's
+    // clock knows it for a gap once its buffers have kept arriving late for a moment.
+    for (int k = 0; k < 30; ++k) mixer.add(1, constant(0.5f), 53.1 + (k + 1) * length);
+    mixer.flush();
+    EXPECT_EQ(output.frameCount(), 35 * frames) << "no silence is made up for the gap";
+    std::size_t jumps = 0;
+    for (std::size_t i = 1; i < output.buffers.size(); ++i) {
+        const double end = output.buffers[i - 1].hostTime + static_cast<double>(output.buffers[i - 1].frameCount()) / 48000;
+        if (output.buffers[i].hostTime > end + 1e-6) ++jumps;
+    }
+    EXPECT_EQ(jumps, 1u);
+    const auto& last = output.buffers.back();
+    EXPECT_NEAR(last.hostTime + static_cast<double>(last.frameCount()) / 48000, 53.1 + 30 * length, 1e-6)
+        << "after the gap the track lies at its true time again";
 }
 
 TEST(TrackMixer, StreamThatStartsLaterJoinsAtItsArrivalTime) {
