@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <numeric>
 #include <thread>
 
 namespace varnelo {
@@ -33,14 +34,26 @@ const std::string recorderStartMessage = "Die Audioquelle antwortet nicht. Bitte
 constexpr double presentTone = 0.1;
 constexpr double absentTone = 0.005;
 
-// The amplitude of a tone over the chunks of one track, joined in order.
-double trackAmplitude(const DurableChunkStore& store, const std::vector<AudioChunk>& chunks, double frequency) {
+// The amplitude of a tone in each second of one track's chunks, joined in order. Seconds, not
+// the whole track: a player starved by a busy machine breaks the tone's phase now and then.
+std::vector<double> secondsAmplitudes(const DurableChunkStore& store, const std::vector<AudioChunk>& chunks,
+                                      double frequency) {
     std::vector<std::int16_t> samples;
     for (const AudioChunk& chunk : chunks) {
         const auto piece = test::chunkSamples(store, chunk);
         samples.insert(samples.end(), piece.begin(), piece.end());
     }
-    return test::toneAmplitude(samples, frequency, 16000);
+    std::vector<double> amplitudes;
+    for (std::size_t offset = 0; offset + 16000 <= samples.size(); offset += 16000) {
+        amplitudes.push_back(test::toneAmplitude(std::span(samples).subspan(offset, 16000), frequency, 16000));
+    }
+    return amplitudes;
+}
+double meanOf(const std::vector<double>& values) {
+    return values.empty() ? 0 : std::accumulate(values.begin(), values.end(), 0.0) / static_cast<double>(values.size());
+}
+double loudestOf(const std::vector<double>& values) {
+    return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
 }
 
 // Level events of a track that heard something (the watchdog reports silence as 0).
@@ -160,17 +173,16 @@ TEST_F(Recording, OneApplicationAndTheMicrophoneBecomeTwoTracksOfDurableChunksOv
         EXPECT_GE(chunks->size(), 6u);
         for (const AudioChunk& chunk : *chunks) EXPECT_LE(chunk.sampleCount, 160000);
     }
-    EXPECT_GT(trackAmplitude(meeting.store, meetingChunks, 440), presentTone);
-    EXPECT_LT(trackAmplitude(meeting.store, meetingChunks, 1000), absentTone) << "the other application is not heard";
-    // The microphone's one second of each tone lies in one or two of its chunks.
+    EXPECT_GT(meanOf(secondsAmplitudes(meeting.store, meetingChunks, 440)), presentTone);
+    EXPECT_LT(loudestOf(secondsAmplitudes(meeting.store, meetingChunks, 1000)), absentTone)
+        << "the other application is never heard";
     for (const double frequency : {500.0, 1500.0}) {
-        double loudest = 0;
-        for (const AudioChunk& chunk : microphoneChunks) {
-            loudest = std::max(loudest, trackAmplitude(meeting.store, {chunk}, frequency));
-        }
-        EXPECT_GT(loudest, 0.015) << frequency << " Hz from the microphone";
+        EXPECT_GT(loudestOf(secondsAmplitudes(meeting.store, microphoneChunks, frequency)), presentTone)
+            << frequency << " Hz from the microphone";
     }
-    EXPECT_LT(trackAmplitude(meeting.store, microphoneChunks, 440), absentTone);
+    // 1000 Hz lies far from both of the microphone's tones, so a cut-off tone does not leak into it.
+    EXPECT_LT(loudestOf(secondsAmplitudes(meeting.store, microphoneChunks, 1000)), absentTone)
+        << "what the applications play is not in the microphone track";
 
     const auto recovered = meeting.store.recover();
     EXPECT_EQ(recovered.chunks.size(), meetingChunks.size() + microphoneChunks.size());
@@ -194,8 +206,8 @@ TEST_F(Recording, WholeSystemTrackHoldsEveryApplicationsSound) {
 
     const auto chunks = log.committed(AudioSource::meeting);
     ASSERT_FALSE(chunks.empty());
-    EXPECT_GT(trackAmplitude(meeting.store, chunks, 440), presentTone);
-    EXPECT_GT(trackAmplitude(meeting.store, chunks, 1000), presentTone);
+    EXPECT_GT(meanOf(secondsAmplitudes(meeting.store, chunks, 440)), presentTone);
+    EXPECT_GT(meanOf(secondsAmplitudes(meeting.store, chunks, 1000)), presentTone);
     EXPECT_TRUE(log.committed(AudioSource::microphone).empty());
     EXPECT_EQ(lifecycle.front(), "Checking system audio authorization") << "no microphone, no microphone check";
 }
