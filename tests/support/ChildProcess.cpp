@@ -33,7 +33,7 @@ std::string searchPath(const std::string& program, const ChildProcess::Environme
 }  // namespace
 
 ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const Environment& environment,
-                           const std::filesystem::path& outputFile) {
+                           const std::filesystem::path& outputFile, Input input) {
     const std::string program = searchPath(arguments.at(0), environment);
     std::vector<char*> argv;
     for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
@@ -45,20 +45,45 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const Envi
     envp.push_back(nullptr);
 
     const std::string output = outputFile.empty() ? "/dev/null" : outputFile.string();
+    // Both ends close on exec: no other child may hold this child's input open.
+    int inputPipe[2] = {-1, -1};
+    if (input == Input::pipe && ::pipe2(inputPipe, O_CLOEXEC) != 0) {
+        throw std::system_error(errno, std::generic_category(), "pipe2");
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (input == Input::pipe) {
+        posix_spawn_file_actions_adddup2(&actions, inputPipe[0], STDIN_FILENO);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    }
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     const int error = ::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) throw std::system_error(error, std::generic_category(), "posix_spawn " + program);
+    if (input == Input::pipe) {
+        ::close(inputPipe[0]);
+        input_ = inputPipe[1];
+    }
+    if (error != 0) {
+        closeInput();
+        throw std::system_error(error, std::generic_category(), "posix_spawn " + program);
+    }
 }
 
-ChildProcess::ChildProcess(ChildProcess&& other) noexcept : pid_(other.pid_) { other.pid_ = -1; }
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept : pid_(other.pid_), input_(other.input_) {
+    other.pid_ = -1;
+    other.input_ = -1;
+}
 
 ChildProcess::~ChildProcess() {
+    closeInput();
     if (pid_ > 0) stop(SIGKILL, std::chrono::seconds(5));
+}
+
+void ChildProcess::closeInput() {
+    if (input_ >= 0) ::close(input_);
+    input_ = -1;
 }
 
 int ChildProcess::wait() {

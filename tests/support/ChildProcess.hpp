@@ -14,11 +14,14 @@ namespace varnelo::test {
 class ChildProcess {
 public:
     using Environment = std::map<std::string, std::string>;
+    // What the child reads: /dev/null (its input has ended at once), or a pipe that stays open
+    // until `closeInput` or the end of this object.
+    enum class Input { nullDevice, pipe };
 
     // Starts `arguments[0]` (a path, or a name looked up in PATH of `environment`). Standard
-    // input reads /dev/null; standard output and error go to `outputFile`, or /dev/null.
+    // output and error go to `outputFile`, or /dev/null.
     ChildProcess(const std::vector<std::string>& arguments, const Environment& environment,
-                 const std::filesystem::path& outputFile = {});
+                 const std::filesystem::path& outputFile = {}, Input input = Input::nullDevice);
     ~ChildProcess();
     ChildProcess(ChildProcess&& other) noexcept;
     ChildProcess(const ChildProcess&) = delete;
@@ -30,9 +33,12 @@ public:
     int stop(int signal, std::chrono::milliseconds timeout);
     // Waits for the end; returns the wait status.
     int wait();
+    // Closes our end of the input pipe: the child reads the end of its input.
+    void closeInput();
 
 private:
     pid_t pid_ = -1;
+    int input_ = -1;
 };
 
 // Runs a program to its end and returns its standard output; throws std::runtime_error with
