@@ -13,7 +13,9 @@ SourceIDs::SourceIDs(const std::vector<TranscriptSegment>& segments) {
 }
 
 std::string SourceIDs::forPosition(std::size_t position) {
-    return "s" + std::to_string(position + 1);
+    std::string name(1, 's');
+    name += std::to_string(position + 1);
+    return name;
 }
 
 std::optional<Uuid> SourceIDs::segmentID(std::string_view name) const {

@@ -19,6 +19,6 @@ inline constexpr std::string_view summaryFinished = "summaryFinished";
 inline constexpr std::string_view failed = "failed";
 
 // Writes one status line; a line that cannot be written is dropped.
-void send(std::string_view state, const std::optional<std::string>& message = std::nullopt);
+void send(std::string_view state, const std::optional<std::string>& message = std::nullopt) noexcept;
 
 }  // namespace varnelo::SummaryProgress

@@ -2,7 +2,7 @@
 #include "MeetingCore/MeetingError.hpp"
 #include "MeetingCore/WAV.hpp"
 
-#include "RecordedMeeting.hpp"
+#include "support/RecordedMeeting.hpp"
 #include "support/FaultInjectingFileSystem.hpp"
 #include "support/Failures.hpp"
 #include "support/FileTree.hpp"

@@ -2,7 +2,7 @@
 #include "MeetingCore/TranscriptStorage.hpp"
 #include "MeetingCore/WAV.hpp"
 
-#include "RecordedMeeting.hpp"
+#include "support/RecordedMeeting.hpp"
 #include "support/Failures.hpp"
 #include "support/FileTree.hpp"
 

@@ -4,7 +4,7 @@
 #include "MeetingCore/TranscriptEdits.hpp"
 #include "MeetingCore/TranscriptStorage.hpp"
 
-#include "RecordedMeeting.hpp"
+#include "support/RecordedMeeting.hpp"
 #include "support/Failures.hpp"
 
 #include <gtest/gtest.h>

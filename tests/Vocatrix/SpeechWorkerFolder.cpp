@@ -6,6 +6,7 @@
 #include "MeetingCore/WorkScheduler.hpp"
 #include "support/FileTree.hpp"
 #include "support/StoreWithSession.hpp"
+#include "support/TestModelCatalog.hpp"
 #include "support/TestPrograms.hpp"
 
 #include <sys/wait.h>
@@ -73,17 +74,12 @@ void SpeechWorkerFolder::writeModels(const StandinModels& standins) {
 void SpeechWorkerFolder::writeModelFiles(const std::array<std::optional<std::string>, 4>& contents) {
     // The published ids and file names (or this folder's own catalog, which repeats them).
     const std::vector<LocalModel> published = ModelCatalog::models();
-    Json entries = Json::array();
     for (std::size_t index = 0; index < contents.size(); ++index) {
-        const LocalModel& model = published.at(index);
-        std::filesystem::remove(models / model.filename);
-        const std::string content = contents[index].value_or("");
-        if (contents[index]) std::ofstream(models / model.filename, std::ios::binary) << content;
-        entries.push_back(LocalModel{model.id, model.filename, static_cast<std::int64_t>(content.size()),
-                                     ModelCatalog::fingerprint(bytesOf(content))}
-                              .toJson());
+        const std::filesystem::path file = models / published.at(index).filename;
+        std::filesystem::remove(file);
+        if (contents[index]) std::ofstream(file, std::ios::binary) << *contents[index];
     }
-    std::ofstream(catalog) << entries.dump();
+    writeTestModelCatalog(catalog, models);
 }
 
 std::vector<TranscriptionWindow> SpeechWorkerFolder::recordMeeting(const Uuid& meeting,
