@@ -145,7 +145,9 @@ void removeUnfinished(const std::filesystem::path& file, FileSystem& files) noex
 void buildTrack(const std::vector<AudioChunk>& track, std::int64_t frames, const std::filesystem::path& trackFile,
                 const std::filesystem::path& fingerprintFile, const std::string& fingerprint,
                 const std::filesystem::path& root, FileSystem& files) {
-    const std::filesystem::path temporary = trackFile.parent_path() / ("." + Uuid::random().text() + ".partial");
+    std::string hiddenName(1, '.');
+    hiddenName.append(Uuid::random().text()).append(".partial");
+    const std::filesystem::path temporary = trackFile.parent_path() / hiddenName;
     FileDescriptor file = files.open(temporary, O_WRONLY | O_CREAT | O_EXCL, DurableFiles::privateFileMode);
     try {
         files.setPermissions(file, DurableFiles::privateFileMode);
