@@ -3,14 +3,13 @@
 #include "MeetingCore/SummaryArtifact.hpp"
 #include "MeetingCore/TranscriptEdits.hpp"
 #include "MeetingCore/TranscriptStorage.hpp"
+#include "MeetingCore/UnicodeText.hpp"
 
 #include "support/RecordedMeeting.hpp"
 #include "support/Failures.hpp"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cctype>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -24,11 +23,6 @@ using test::RecordedMeeting;
 TranscriptSegment segment(double start, double end, AudioSource source, std::string text,
                           std::optional<std::string> recognisedSpeaker = std::nullopt) {
     return {Uuid::random(), start, end, source, std::move(recognisedSpeaker), std::move(text)};
-}
-
-std::string lowercased(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
 }
 
 // One line per shown segment: start, track, speaker, text and label.
@@ -84,7 +78,7 @@ struct MeetingWithSpeakers {
         TranscriptEdits value;
         value.correctedText[meetingSegments[1].id.text()] = "Wie geht es euch?";
         value.correctedText[microphoneSegments[1].id.text()] = "";
-        value.correctedText[lowercased(microphoneSegments[2].id.text())] = "Schluss";
+        value.correctedText[UnicodeText::lowercased(microphoneSegments[2].id.text())] = "Schluss";
         value.speakerNames = {{"0", "Anna"}, {"mic:0", "Ich"}};
         value.speakerGeneration = generation;
         return value;

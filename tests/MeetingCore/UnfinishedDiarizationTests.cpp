@@ -3,14 +3,13 @@
 #include "MeetingCore/MeetingError.hpp"
 #include "MeetingCore/MeetingFolder.hpp"
 #include "MeetingCore/TranscriptStorage.hpp"
+#include "MeetingCore/UnicodeText.hpp"
 
 #include "support/Failures.hpp"
 #include "support/TempDirectory.hpp"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cctype>
 #include <fstream>
 #include <system_error>
 
@@ -28,11 +27,6 @@ std::filesystem::path meetingWithDiarization(const TempDirectory& root, const st
     return folder;
 }
 
-std::string lowercased(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
-
 }  // namespace
 
 TEST(UnfinishedDiarization, CountsOnlyMeetingFoldersWhoseAudioIsStillThere) {
@@ -44,7 +38,7 @@ TEST(UnfinishedDiarization, CountsOnlyMeetingFoldersWhoseAudioIsStillThere) {
     meetingWithDiarization(root, Uuid::random().text(), true);
     meetingWithDiarization(root, "Notizen", false);
     // On a case-sensitive file system a lower-case twin is no meeting folder.
-    meetingWithDiarization(root, lowercased(Uuid::random().text()), false);
+    meetingWithDiarization(root, UnicodeText::lowercased(Uuid::random().text()), false);
     const Uuid removed = Uuid::random();
     const auto removedFolder = meetingWithDiarization(root, removed.text(), false);
     std::ofstream(removedFolder / AudioArchive::removedMarkerName) << "{}";
