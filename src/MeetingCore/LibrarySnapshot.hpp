@@ -1,0 +1,54 @@
+#pragma once
+
+#include "MeetingCore/Bytes.hpp"
+#include "MeetingCore/FileSystem.hpp"
+#include "MeetingCore/JsonCoding.hpp"
+#include "MeetingCore/MeetingEntry.hpp"
+#include "MeetingCore/MeetingFieldDefinition.hpp"
+#include "MeetingCore/MeetingProject.hpp"
+#include "MeetingCore/Uuid.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+namespace varnelo {
+
+// The whole content of a data folder's meeting library, "library.json". The empty snapshot
+// (version 1, nothing in it, no field list) is what a new data folder starts with.
+struct LibrarySnapshot {
+    static constexpr std::int64_t currentVersion = 1;
+
+    std::int64_t version = currentVersion;
+    std::vector<MeetingProject> projects;
+    // Newest first after reconciliation; otherwise in the order held.
+    std::vector<MeetingEntry> meetings;
+    // Always present after an update (empty when there are none).
+    std::optional<std::vector<MeetingFieldDefinition>> customFields;
+
+    bool operator==(const LibrarySnapshot&) const = default;
+
+    // The entry of the meeting, or null.
+    const MeetingEntry* meeting(const Uuid& id) const;
+    MeetingEntry* meeting(const Uuid& id);
+
+    // The snapshot as the library stores it: the field definitions replaced by their validated
+    // form (an absent list counts as empty), every present metadata validated, project and
+    // entry ids distinct, project names and titles not blank, every project id of an entry
+    // naming a project. Throws the validation errors of the field definitions and metadata
+    // unchanged, MeetingError invalidData "Ungültige Bibliotheksdaten." otherwise. The version
+    // is neither checked nor changed.
+    LibrarySnapshot validated() const;
+
+    // Reads a library file whole and decodes it; throws MeetingError invalidData "Unbekannte
+    // Bibliotheksversion." unless its version is 1. File and coding errors reach the caller.
+    static LibrarySnapshot read(const std::filesystem::path& file, FileSystem& files = FileSystem::real());
+    // The same for the bytes of such a file.
+    static LibrarySnapshot decoded(ByteView bytes);
+
+    Json toJson() const;
+    static LibrarySnapshot fromJson(const Json& json);
+};
+
+}  // namespace varnelo

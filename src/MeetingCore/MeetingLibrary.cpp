@@ -1,0 +1,152 @@
+#include "MeetingCore/MeetingLibrary.hpp"
+
+#include "MeetingCore/DurableFiles.hpp"
+#include "MeetingCore/MeetingError.hpp"
+#include "MeetingCore/MeetingSession.hpp"
+
+#include <algorithm>
+#include <exception>
+#include <map>
+#include <optional>
+
+namespace varnelo {
+namespace {
+
+const std::filesystem::path manifestName = "session.json";
+
+void writeJsonFile(const Json& json, const std::filesystem::path& file, FileSystem& files) {
+    DurableFiles::replaceAtomically(file, bytesOf(writeJson(json)), files);
+}
+
+std::optional<Bytes> readLibraryFile(const std::filesystem::path& file, FileSystem& files) {
+    return DurableFiles::readOptionalFile(file, DurableFiles::noSizeLimit, MeetingError::storage("Datei ist zu groß."),
+                                          files);
+}
+
+// A meeting folder is named by the canonical upper-case id the chunk store writes; on a
+// case-sensitive file system a lower-case twin is another folder, whose manifest cannot be
+// this meeting's.
+MeetingSession readManifest(const std::filesystem::path& folder, FileSystem& files) {
+    auto session = decodeJson<MeetingSession>(parseJson(DurableFiles::readFile(folder / manifestName, files)));
+    if (session.id.text() != folder.filename().string()) {
+        throw MeetingError::invalidData("Ungültiges Sitzungsmanifest.");
+    }
+    return session;
+}
+
+struct CollectedSessions {
+    std::vector<MeetingSession> sessions;
+    std::vector<std::string> problems;
+};
+
+CollectedSessions collectSessions(const std::filesystem::path& meetingsFolder, FileSystem& files) {
+    CollectedSessions collected;
+    for (const auto& item : std::filesystem::directory_iterator(meetingsFolder)) {
+        const std::string name = item.path().filename().string();
+        if (!Uuid::parse(name)) continue;
+        try {
+            collected.sessions.push_back(readManifest(item.path(), files));
+        } catch (const std::exception& error) {
+            collected.problems.push_back(name + ": " + error.what());
+        }
+    }
+    return collected;
+}
+
+bool isLive(const std::string& state) {
+    return state == MeetingEntry::starting || state == MeetingEntry::recording || state == MeetingEntry::paused;
+}
+
+struct ChunkTotals {
+    std::int64_t count = 0;
+    double latestEnd = 0;
+};
+
+std::map<Uuid, ChunkTotals> totalsByMeeting(const std::vector<AudioChunk>& chunks) {
+    std::map<Uuid, ChunkTotals> totals;
+    for (const AudioChunk& chunk : chunks) {
+        ChunkTotals& meeting = totals[chunk.sessionID];
+        meeting.latestEnd = meeting.count == 0 ? chunk.endSeconds() : std::max(meeting.latestEnd, chunk.endSeconds());
+        ++meeting.count;
+    }
+    return totals;
+}
+
+void reconcileSnapshot(LibrarySnapshot& snapshot, const std::vector<MeetingSession>& sessions,
+                       const std::vector<AudioChunk>& chunks) {
+    for (const MeetingSession& session : sessions) {
+        if (!snapshot.meeting(session.id)) snapshot.meetings.emplace_back(session);
+    }
+    const std::map<Uuid, ChunkTotals> totals = totalsByMeeting(chunks);
+    for (MeetingEntry& entry : snapshot.meetings) {
+        const auto found = totals.find(entry.id);
+        entry.chunkCount = found == totals.end() ? 0 : found->second.count;
+        if (found != totals.end()) entry.duration = found->second.latestEnd;
+        if (isLive(entry.state)) entry.state = MeetingEntry::interrupted;
+    }
+    std::stable_sort(snapshot.meetings.begin(), snapshot.meetings.end(),
+                     [](const MeetingEntry& a, const MeetingEntry& b) { return a.createdAt > b.createdAt; });
+}
+
+}  // namespace
+
+MeetingLibrary::MeetingLibrary(const std::filesystem::path& root, FileSystem& files)
+    : url_(root / fileName), files_(files) {
+    DurableFiles::makePrivateFolders(root, files_);
+    fileBytes_ = readLibraryFile(url_, files_);
+    if (fileBytes_) snapshot_ = LibrarySnapshot::decoded(*fileBytes_);
+}
+
+void MeetingLibrary::update(const std::function<void(LibrarySnapshot&)>& body) {
+    LibrarySnapshot changed = snapshot_;
+    body(changed);
+    LibrarySnapshot checked = changed.validated();
+    const std::string text = writeJson(encodeJson(checked));
+    Bytes encoded(text.begin(), text.end());
+    try {
+        DurableFiles::replaceAtomically(url_, encoded, files_);
+    } catch (...) {
+        restoreFileAfterLateFailure(encoded);
+        throw;
+    }
+    snapshot_ = std::move(checked);
+    fileBytes_ = std::move(encoded);
+}
+
+// A failure after the rename (syncing the folder) leaves the new content in the file while the
+// snapshot in memory is still the old one; the previous bytes go back so that both agree.
+void MeetingLibrary::restoreFileAfterLateFailure(const Bytes& failed) noexcept {
+    try {
+        if (readLibraryFile(url_, files_) != failed) return;
+        if (fileBytes_) {
+            DurableFiles::replaceAtomically(url_, *fileBytes_, files_);
+        } else {
+            files_.removeFile(url_);
+        }
+    } catch (const std::exception&) {
+        // The device keeps failing: the caller gets the first error and the file may hold the
+        // new content until the next successful update rewrites it.
+    }
+}
+
+std::vector<std::string> MeetingLibrary::reconcile(const std::filesystem::path& meetingsFolder,
+                                                   const std::vector<AudioChunk>& chunks) {
+    CollectedSessions collected = collectSessions(meetingsFolder, files_);
+    update([&](LibrarySnapshot& snapshot) { reconcileSnapshot(snapshot, collected.sessions, chunks); });
+    return std::move(collected.problems);
+}
+
+void MeetingLibrary::appendEvent(const SessionEvent& event, const std::filesystem::path& directory,
+                                 FileSystem& files) {
+    std::vector<SessionEvent> log = events(directory, files);
+    log.push_back(event);
+    writeJsonFile(encodeJson(log), directory / eventLogName, files);
+}
+
+std::vector<SessionEvent> MeetingLibrary::events(const std::filesystem::path& directory, FileSystem& files) {
+    const std::optional<Bytes> bytes = readLibraryFile(directory / eventLogName, files);
+    if (!bytes) return {};
+    return decodeJson<std::vector<SessionEvent>>(parseJson(*bytes));
+}
+
+}  // namespace varnelo

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "MeetingCore/AudioChunk.hpp"
+#include "MeetingCore/Bytes.hpp"
+#include "MeetingCore/FileSystem.hpp"
+#include "MeetingCore/LibrarySnapshot.hpp"
+#include "MeetingCore/SessionEvent.hpp"
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace varnelo {
+
+// The meeting library of one data folder: "library.json" held in memory.
+//
+//     <root>/library.json                      the LibrarySnapshot, 0600, replaced atomically
+//     <root>/Meetings/<MEETING>/events.json    the meeting's event log, oldest first, 0600
+//
+// The file is read once, when the object is made; from then on the object is the truth and
+// every `update` replaces the file whole. No lock: one thread at a time (the app's main
+// thread). Errors of the file system and the JSON coder reach the caller unchanged.
+class MeetingLibrary {
+public:
+    static constexpr std::string_view fileName = "library.json";
+    static constexpr std::string_view eventLogName = "events.json";
+
+    // Creates `root` and its missing parents (new ones 0700) and loads "library.json": the empty
+    // snapshot when there is none (nothing is written then). A file that cannot be read or
+    // decoded, or whose version is not 1 (MeetingError invalidData "Unbekannte
+    // Bibliotheksversion."), fails and is left as it is.
+    explicit MeetingLibrary(const std::filesystem::path& root, FileSystem& files = FileSystem::real());
+
+    const LibrarySnapshot& snapshot() const noexcept { return snapshot_; }
+
+    // Runs `body` on a copy of the snapshot, checks the result (LibrarySnapshot::validated),
+    // writes it and makes it the snapshot. Any failure (of `body`, the checks, the writing)
+    // leaves both the snapshot in memory and the file as they were; when the failure comes
+    // after the new file took the old one's place, the old bytes are put back (unless the
+    // device fails that too).
+    void update(const std::function<void(LibrarySnapshot&)>& body);
+
+    // Brings the library in line with the meeting folders below `meetingsFolder` ("Meetings")
+    // and the chunks the chunk store's recovery found, in one update: a meeting folder without
+    // an entry gets one made from its "session.json"; every entry's chunk count becomes the
+    // number of its chunks and, when it has any, its duration the latest chunk end; entries
+    // left "starting", "recording" or "paused" become "interrupted"; entries are sorted newest
+    // first (stable). Items not named like a meeting id are passed over. A folder whose manifest
+    // cannot be read, does not decode or names another meeting than the folder's canonical
+    // upper-case name (so also a lower-case twin) is left out and reported ("<folder name>:
+    // <reason>" in the returned list) instead of stopping the rest.
+    // Throws when the folder cannot be listed or the update fails; then nothing changes.
+    std::vector<std::string> reconcile(const std::filesystem::path& meetingsFolder,
+                                       const std::vector<AudioChunk>& chunks);
+
+    // Appends the event to "events.json" in the meeting folder `directory`, which must exist.
+    // A log that cannot be read or decoded is left as it is and the append fails.
+    static void appendEvent(const SessionEvent& event, const std::filesystem::path& directory,
+                            FileSystem& files = FileSystem::real());
+    // The meeting's events, oldest first; none when it has no log.
+    static std::vector<SessionEvent> events(const std::filesystem::path& directory,
+                                            FileSystem& files = FileSystem::real());
+
+private:
+    void restoreFileAfterLateFailure(const Bytes& failed) noexcept;
+
+    std::filesystem::path url_;
+    FileSystem& files_;
+    LibrarySnapshot snapshot_;
+    // What the file holds as far as this object knows; no value while there is no file.
+    std::optional<Bytes> fileBytes_;
+};
+
+}  // namespace varnelo
