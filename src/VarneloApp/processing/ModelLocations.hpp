@@ -8,7 +8,7 @@ namespace varnelo::ModelLocations {
 
 inline constexpr const char* manifestFileName = "model-manifest.json";
 
-// The user's data folder: $XDG_DATA_HOME when it is an absolute path, else ~/.local/share
+// The user's data folder (the core's userDataHome): $XDG_DATA_HOME when it is an absolute path, else ~/.local/share
 // ($HOME, or the account's home folder when HOME is unset).
 std::filesystem::path dataHome();
 
