@@ -1,7 +1,13 @@
 #include "MeetingCore/AudioRetentionPolicy.hpp"
 
 #include "MeetingCore/MeetingError.hpp"
+#include "MeetingCore/SpeechResult.hpp"
 #include "MeetingCore/TranscriptStorage.hpp"
+#include "MeetingCore/WindowPlanner.hpp"
+#include "MeetingCore/WorkScheduler.hpp"
+
+#include <map>
+#include <string>
 
 namespace varnelo {
 namespace {
@@ -12,7 +18,43 @@ bool withinRange(std::int64_t days) {
     return days >= AudioRetentionPolicy::minimumDays && days <= AudioRetentionPolicy::maximumDays;
 }
 
+int countOf(const std::map<std::string, int>& counts, const std::string& status) {
+    const auto found = counts.find(status);
+    return found == counts.end() ? 0 : found->second;
+}
+
+bool jobsAllCompleted(const std::map<std::string, int>& counts) {
+    return countOf(counts, "completed") >= 1 &&
+           countOf(counts, "pending") + countOf(counts, "running") + countOf(counts, "failed") == 0;
+}
+
+// Every window of the track has a result the speech worker could have stored for it.
+bool everyWindowTranscribed(const std::vector<AudioChunk>& track, const SQLiteJobStore& database) {
+    for (const TranscriptionWindow& window : WindowPlanner::plan(track, WorkScheduler::windowSeconds, true)) {
+        const std::optional<std::string> stored = database.result(window.id());
+        if (!stored) return false;
+        fromJsonText<SpeechResult>(*stored).validate(window);
+    }
+    return true;
+}
+
 }  // namespace
+
+bool AudioRetentionPolicy::fullyProcessed(const Uuid& id, const std::filesystem::path& root,
+                                          const SQLiteJobStore& database, const std::vector<AudioChunk>& chunks,
+                                          FileSystem& files) {
+    std::map<AudioSource, std::vector<AudioChunk>> tracks;
+    for (const AudioChunk& chunk : chunks) {
+        if (chunk.sessionID == id) tracks[chunk.source].push_back(chunk);
+    }
+    if (tracks.empty() || !jobsAllCompleted(database.jobStats(id))) return false;
+    for (const auto& [source, track] : tracks) {
+        if (!everyWindowTranscribed(track, database)) return false;
+    }
+    const TranscriptDocument document = TranscriptStorage::load(id, root, database, files);
+    if (document.diarizationPending()) return false;
+    return !tracks.contains(AudioSource::meeting) || (document.diarization && document.diarization->finished);
+}
 
 AudioRetentionPolicy AudioRetentionPolicy::validated() const {
     if (days && !withinRange(*days)) throw MeetingError::invalidData("Bitte 1 bis 36500 Tage oder „Nie“ wählen.");

@@ -45,6 +45,17 @@ struct AudioRetentionPolicy {
     // "stopped" event) at least that many days before `now` (and not after it). Never fails.
     bool isDue(const MeetingEntry& meeting, std::optional<Date> endedAt, Date now) const;
 
+    // Whether nothing of the meeting `id` waits for processing any more, so its audio may go:
+    // it has chunks in `chunks` (any meetings, as recovery found them); its jobs include a
+    // completed one and none pending, running or failed; every 60-second window of each of its
+    // tracks (tails included) has a stored result that decodes as a speech result and passes
+    // its check against the window; its transcript has no speaker assignment pending; and when
+    // it recorded the meeting track, its diarization exists and is finished. Errors of the job
+    // database, the planning, the decoding, the result check and the transcript loading reach
+    // the caller unchanged.
+    static bool fullyProcessed(const Uuid& id, const std::filesystem::path& root, const SQLiteJobStore& database,
+                               const std::vector<AudioChunk>& chunks, FileSystem& files = FileSystem::real());
+
     Json toJson() const;
     static AudioRetentionPolicy fromJson(const Json& json);
 };
