@@ -48,11 +48,19 @@ struct Utf16Text {
 
 Utf16Text decode(std::string_view text) {
     Utf16Text result;
+    std::u16string units;
+    units.reserve(text.size());
     result.byteOffsets.reserve(text.size() + 1);
     forEachScalar(text, [&](UChar32 scalar, std::size_t begin, std::size_t) {
-        result.units.append(scalar);
+        if (U_IS_BMP(scalar)) {
+            units.push_back(static_cast<char16_t>(scalar));
+        } else {
+            units.push_back(U16_LEAD(scalar));
+            units.push_back(U16_TRAIL(scalar));
+        }
         result.byteOffsets.insert(result.byteOffsets.end(), U16_LENGTH(scalar), begin);
     });
+    result.units = icu::UnicodeString(units.data(), static_cast<std::int32_t>(units.size()));
     result.byteOffsets.push_back(text.size());
     return result;
 }
@@ -63,22 +71,55 @@ std::string encode(const icu::UnicodeString& units) {
     return result;
 }
 
-// Calls visit(begin, end) with the UTF-16 bounds of every character.
+// Below U+0300 no scalar joins its neighbour into one character (no marks, joiners, prepended
+// or regional-indicator scalars live there), so between two such scalars there is always a
+// character boundary, except inside CR LF. Text is cut there into pieces that the grapheme rules
+// can judge on their own; most pieces are one scalar and need no break iterator.
+bool certainBoundary(UChar32 before, UChar32 after) {
+    return before < 0x300 && after < 0x300 && !(before == '\r' && after == '\n');
+}
+
+// Calls visit(begin, end) with the UTF-16 bounds of every character in [pieceBegin, pieceEnd).
 template <typename Visit>
-void forEachCharacter(const Utf16Text& text, Visit&& visit) {
+bool visitCharactersOfPiece(const icu::UnicodeString& units, std::int32_t pieceBegin, std::int32_t pieceEnd,
+                            Visit& visit) {
+    if (U16_LENGTH(units.char32At(pieceBegin)) == pieceEnd - pieceBegin) {
+        return visit(pieceBegin, pieceEnd);
+    }
     thread_local std::unique_ptr<icu::BreakIterator> iterator;
     if (!iterator) {
         UErrorCode status = U_ZERO_ERROR;
         iterator.reset(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
         check(status, "grapheme iterator");
     }
-    iterator->setText(text.units);
+    // The iterator keeps a reference to the piece while it runs.
+    const icu::UnicodeString piece = units.tempSubStringBetween(pieceBegin, pieceEnd);
+    iterator->setText(piece);
     std::int32_t begin = iterator->first();
     for (std::int32_t end = iterator->next(); end != icu::BreakIterator::DONE; end = iterator->next()) {
-        if (!visit(begin, end)) {
-            return;
+        if (!visit(pieceBegin + begin, pieceBegin + end)) {
+            return false;
         }
         begin = end;
+    }
+    return true;
+}
+
+// Calls visit(begin, end) with the UTF-16 bounds of every character until it returns false.
+template <typename Visit>
+void forEachCharacter(const Utf16Text& text, Visit&& visit) {
+    const std::int32_t length = text.units.length();
+    std::int32_t pieceBegin = 0;
+    for (std::int32_t index = 0; index < length;) {
+        const UChar32 scalar = text.units.char32At(index);
+        const std::int32_t next = index + U16_LENGTH(scalar);
+        if (next == length || certainBoundary(scalar, text.units.char32At(next))) {
+            if (!visitCharactersOfPiece(text.units, pieceBegin, next, visit)) {
+                return;
+            }
+            pieceBegin = next;
+        }
+        index = next;
     }
 }
 
@@ -153,10 +194,24 @@ struct ComparableText {
 // case folding of the locale with diacritical marks removed (the canonical caseless match).
 class Reduction {
 public:
-    static Reduction canonical() { return Reduction(std::nullopt); }
-    static Reduction ignoringCaseAndDiacritics(UnicodeText::Locale locale) { return Reduction(locale); }
+    // Shared and immutable: making one builds an ICU locale, which costs more than reducing a
+    // short text.
+    static const Reduction& canonical() {
+        static const Reduction reduction(std::nullopt);
+        return reduction;
+    }
+    static const Reduction& ignoringCaseAndDiacritics(UnicodeText::Locale locale) {
+        static const Reduction root(UnicodeText::Locale::root);
+        static const Reduction german(UnicodeText::Locale::german);
+        return locale == UnicodeText::Locale::german ? german : root;
+    }
 
     void append(UChar32 scalar, std::vector<UChar32>& out) const {
+        if (scalar < 0x80) {
+            // ASCII has no decomposition and no marks; only its capitals fold.
+            out.push_back(locale_ && scalar >= 'A' && scalar <= 'Z' ? scalar + ('a' - 'A') : scalar);
+            return;
+        }
         forEachDecomposed(scalar, [&](UChar32 decomposed) {
             if (!locale_) {
                 out.push_back(decomposed);
@@ -243,7 +298,11 @@ ComparableText comparable(std::string_view text, const Reduction& reduction) {
             reduction.append(scalar, result.scalars);
             index += U16_LENGTH(scalar);
         }
-        orderMarks(result.scalars, firstScalar);
+        // Scalars below U+0300 are never marks.
+        if (std::any_of(result.scalars.begin() + static_cast<std::ptrdiff_t>(firstScalar), result.scalars.end(),
+                        [](UChar32 scalar) { return scalar >= 0x300; })) {
+            orderMarks(result.scalars, firstScalar);
+        }
         result.characterOfScalar.resize(result.scalars.size(), result.characters.size());
         result.characters.push_back({decoded.byteOffsets[begin], decoded.byteOffsets[end],
                                      static_cast<std::size_t>(begin), static_cast<std::size_t>(end)});
@@ -393,7 +452,7 @@ bool UnicodeText::canonicallyEqual(std::string_view a, std::string_view b) {
 }
 
 bool UnicodeText::containsCanonically(std::string_view text, std::string_view part) {
-    const Reduction reduction = Reduction::canonical();
+    const Reduction& reduction = Reduction::canonical();
     return !find(comparable(text, reduction), comparable(part, reduction).scalars, true).empty();
 }
 
@@ -402,18 +461,18 @@ std::string UnicodeText::foldedIgnoringCaseAndDiacritics(std::string_view text, 
 }
 
 bool UnicodeText::equalIgnoringCaseAndDiacritics(std::string_view a, std::string_view b, Locale locale) {
-    const Reduction reduction = Reduction::ignoringCaseAndDiacritics(locale);
+    const Reduction& reduction = Reduction::ignoringCaseAndDiacritics(locale);
     return comparable(a, reduction).scalars == comparable(b, reduction).scalars;
 }
 
 std::vector<UnicodeText::Range> UnicodeText::findIgnoringCaseAndDiacritics(std::string_view text,
                                                                            std::string_view term, Locale locale) {
-    const Reduction reduction = Reduction::ignoringCaseAndDiacritics(locale);
+    const Reduction& reduction = Reduction::ignoringCaseAndDiacritics(locale);
     return find(comparable(text, reduction), comparable(term, reduction).scalars, false);
 }
 
 bool UnicodeText::containsIgnoringCaseAndDiacritics(std::string_view text, std::string_view term, Locale locale) {
-    const Reduction reduction = Reduction::ignoringCaseAndDiacritics(locale);
+    const Reduction& reduction = Reduction::ignoringCaseAndDiacritics(locale);
     return !find(comparable(text, reduction), comparable(term, reduction).scalars, true).empty();
 }
 
