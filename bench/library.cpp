@@ -1,0 +1,177 @@
+// The meeting library and the live search under the sizes the app meets:
+//
+// - `update` of a library of 1,000 meetings with full details (participants, every custom
+//   field filled, recognition phrases, notes) and 20 custom fields, against the baseline of
+//   writing the same bytes atomically by hand: the rest is copying, checking and encoding;
+// - the highlight ranges of a search term over the segments of a three-hour transcript, as the
+//   meeting view asks for them, against a plain case-sensitive substring search of the same
+//   segments (target: at most 5 times the baseline).
+#include "MeetingCore/DurableFiles.hpp"
+#include "MeetingCore/JsonCoding.hpp"
+#include "MeetingCore/LiveTextSearch.hpp"
+#include "MeetingCore/MeetingLibrary.hpp"
+
+#include "RatioReporter.hpp"
+#include "support/TempDirectory.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using namespace varnelo;
+
+constexpr int meetingCount = 1'000;
+constexpr int fieldCount = 20;
+// About 150 spoken words a minute for three hours, ten words to a segment.
+constexpr int segmentCount = 150 * 180 / 10;
+constexpr int wordsPerSegment = 10;
+constexpr std::string_view searchTerm = "muller";
+
+// A fixed sequence, so every run measures the same library and transcript.
+class Sequence {
+public:
+    std::uint32_t next(std::uint32_t bound) {
+        state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<std::uint32_t>(state_ >> 33) % bound;
+    }
+
+private:
+    std::uint64_t state_ = 0x5EED;
+};
+
+std::vector<MeetingFieldDefinition> fieldDefinitions() {
+    std::vector<MeetingFieldDefinition> definitions;
+    for (int index = 0; index < fieldCount; ++index) {
+        definitions.push_back({Uuid::random(), "Feld " + std::to_string(index + 1)});
+    }
+    return definitions;
+}
+
+MeetingEntry fullMeeting(int index, const std::vector<MeetingFieldDefinition>& fields, const Uuid& project) {
+    MeetingEntry entry(MeetingSession(Uuid::random(), "Abstimmung " + std::to_string(index), "firefox-esr",
+                                      std::nullopt, true));
+    entry.createdAt = Date(700'000'000.0 + 3600.0 * index);
+    entry.projectID = project;
+    entry.state = std::string(MeetingEntry::completed);
+    entry.duration = 3600;
+    entry.chunkCount = 720;
+    entry.notes = "Angebot für Müller & Söhne bis Freitag prüfen; Rückfragen an die Buchhaltung.";
+    MeetingMetadata details;
+    for (int person = 0; person < 8; ++person) details.participants.push_back("Teilnehmerin " + std::to_string(person));
+    for (const MeetingFieldDefinition& field : fields) details.fields.push_back({field.id, field.name, "Wert " + field.name});
+    details.transcriptionPhrases = std::vector<std::string>{"Varnelo", "Tessivo", "Kickoff", "Quartalsbericht", "Müller"};
+    entry.metadata = details;
+    return entry;
+}
+
+struct FullLibrary {
+    FullLibrary() {
+        const Uuid project = Uuid::random();
+        const auto fields = fieldDefinitions();
+        library.update([&](LibrarySnapshot& snapshot) {
+            snapshot.projects = {{project, "Kunden"}};
+            snapshot.customFields = fields;
+            for (int index = 0; index < meetingCount; ++index) snapshot.meetings.push_back(fullMeeting(index, fields, project));
+        });
+    }
+    test::TempDirectory folder;
+    MeetingLibrary library{folder.path()};
+};
+
+void atomicWriteOfTheSameBytes(benchmark::State& state) {
+    const FullLibrary full;
+    const std::string text = writeJson(encodeJson(full.library.snapshot()));
+    for (auto _ : state) DurableFiles::replaceAtomically(full.folder / "library.json", bytesOf(text));
+    state.counters["bytes"] = static_cast<double>(text.size());
+}
+
+void updateOfOneThousandMeetings(benchmark::State& state) {
+    FullLibrary full;
+    bool pinned = false;
+    for (auto _ : state) {
+        pinned = !pinned;
+        full.library.update([&](LibrarySnapshot& snapshot) { snapshot.meetings[500].pinned = pinned; });
+    }
+}
+
+// Ten-word segments of German meeting talk; now and then the name, in its spellings.
+std::vector<std::string> threeHourTranscript() {
+    constexpr std::array<std::string_view, 24> words{
+        "wir",   "müssen", "das",     "Angebot", "noch",   "einmal", "prüfen", "und",
+        "dann",  "mit",    "Müller",  "über",    "die",    "Größe",  "des",    "Projekts",
+        "reden", "MÜLLER", "schickt", "Termine", "morgen", "früh",   "Muller", "Straße"};
+    Sequence sequence;
+    std::vector<std::string> segments;
+    for (int index = 0; index < segmentCount; ++index) {
+        std::string segment;
+        for (int word = 0; word < wordsPerSegment; ++word) {
+            if (word > 0) segment += ' ';
+            segment += words[sequence.next(words.size())];
+        }
+        segments.push_back(segment + ".");
+    }
+    return segments;
+}
+
+void plainSubstringSearch(benchmark::State& state) {
+    const auto segments = threeHourTranscript();
+    std::size_t found = 0;
+    for (auto _ : state) {
+        found = 0;
+        for (const std::string& segment : segments) {
+            for (auto at = segment.find(searchTerm); at != std::string::npos;
+                 at = segment.find(searchTerm, at + searchTerm.size())) {
+                ++found;
+            }
+        }
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["found"] = static_cast<double>(found);
+}
+
+void liveSearchRanges(benchmark::State& state) {
+    const auto segments = threeHourTranscript();
+    const LiveTextSearch search{searchTerm};
+    std::size_t found = 0;
+    for (auto _ : state) {
+        found = 0;
+        for (const std::string& segment : segments) found += search.ranges(segment).size();
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["found"] = static_cast<double>(found);
+}
+
+BENCHMARK(atomicWriteOfTheSameBytes)->Name("atomic write of the library's bytes")->Unit(benchmark::kMillisecond);
+BENCHMARK(updateOfOneThousandMeetings)->Name("update of 1,000 meetings")->Unit(benchmark::kMillisecond);
+BENCHMARK(plainSubstringSearch)->Name("plain substring search, three hours")->Unit(benchmark::kMillisecond);
+BENCHMARK(liveSearchRanges)->Name("live search ranges, three hours")->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    varnelo::bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double write = reporter.seconds["atomic write of the library's bytes"];
+    const double update = reporter.seconds["update of 1,000 meetings"];
+    if (write > 0 && update > 0) {
+        std::printf("library: update of 1,000 meetings = %.1f ms; / atomic write of the same bytes = %.2f\n",
+                    update * 1000, update / write);
+    }
+    const double plain = reporter.seconds["plain substring search, three hours"];
+    const double live = reporter.seconds["live search ranges, three hours"];
+    if (plain > 0 && live > 0) {
+        std::printf("library: live search ranges over three hours = %.2f ms; / plain substring search = %.2f "
+                    "(target <= 5)\n",
+                    live * 1000, live / plain);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
