@@ -15,6 +15,10 @@ std::filesystem::path dataHome();
 // The models folder: dataHome() + "Varnelo/Models". The workers get it as their models folder.
 std::filesystem::path modelsDirectory();
 
+// The folder of the running program, where the app's workers and its catalog lie; no value
+// when the system does not tell it.
+std::optional<std::filesystem::path> programFolder();
+
 // The catalog file "model-manifest.json" shipped beside the running program; no value when it
 // is not there.
 std::optional<std::filesystem::path> bundledManifest();
