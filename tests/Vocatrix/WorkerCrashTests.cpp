@@ -3,6 +3,7 @@
 // kills it), so the moment of the kill never depends on timing.
 
 #include "SpeechWorkerFolder.hpp"
+#include "StalledAudio.hpp"
 
 #include "MeetingCore/Date.hpp"
 #include "MeetingCore/SQLiteConnection.hpp"
@@ -31,34 +32,6 @@ using Lines = std::vector<std::string>;
 const ChildProcess::Environment shortLeases{{"VARNELO_WORKER_LEASE_SECONDS", "1"},
                                             {"VARNELO_WORKER_HEARTBEAT_SECONDS", "0.25"}};
 constexpr auto leaseRunsOut = 1200ms;
-
-// Replaces a chunk's audio file by a named pipe: a worker reading it waits in its job.
-class StalledAudio {
-public:
-    explicit StalledAudio(const std::filesystem::path& chunkFolder)
-        : file_(chunkFolder / "audio.wav"), content_(fileContent(file_)) {
-        std::filesystem::remove(file_);
-        if (::mkfifo(file_.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
-    }
-    // Puts the real file back; a worker waiting on the pipe goes on with its content.
-    void release() {
-        const std::filesystem::path real = file_.string() + ".real";
-        std::ofstream(real, std::ios::binary) << content_;
-        const int pipe = ::open(file_.c_str(), O_WRONLY | O_CLOEXEC);  // waits for the worker's open
-        std::filesystem::rename(real, file_);
-        [[maybe_unused]] const ssize_t written = ::write(pipe, content_.data(), content_.size());
-        ::close(pipe);
-    }
-    // Puts the real file back without anyone reading the pipe.
-    void restore() {
-        std::filesystem::remove(file_);
-        std::ofstream(file_, std::ios::binary) << content_;
-    }
-
-private:
-    std::filesystem::path file_;
-    std::string content_;
-};
 
 struct StalledMeeting {
     explicit StalledMeeting(SpeechWorkerFolder& folder)
