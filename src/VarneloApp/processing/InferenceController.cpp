@@ -141,7 +141,7 @@ void InferenceController::scheduleRecheck() {
 
 void InferenceController::launch(std::string_view name, const std::optional<Uuid>& session, bool titleOnly) {
     const std::filesystem::path executable = workers_ / name;
-    if (!isExecutableFile(executable)) {
+    if (!workers_.is_absolute() || !isExecutableFile(executable)) {
         error_ = "Lokaler KI-Helper fehlt. Bitte die App neu bauen.";
         changed();
         return;

@@ -5,6 +5,7 @@
 #include "MeetingCore/SummaryInstructions.hpp"
 #include "MeetingCore/Uuid.hpp"
 #include "VarneloApp/processing/ChangeObservers.hpp"
+#include "VarneloApp/processing/ModelLocations.hpp"
 #include "VarneloApp/processing/WorkerProcess.hpp"
 #include "VarneloApp/processing/WorkerStatusReader.hpp"
 #include "VarneloApp/support/Executor.hpp"
@@ -42,11 +43,13 @@ public:
     // `root`: the data folder. `database`: the shared job database, owned by the caller and
     // outliving the controller; null when local storage could not be opened (then no work is
     // ever started). `models`: the models folder.
-    // `workers`: the folder that holds both worker programs (the app's own folder). Reads the
+    // `workers`: the folder that holds both worker programs, the app's own folder (without
+    // one, every start fails as a missing program). Reads the
     // library's speech and summary defaults; a file that cannot be read or is invalid leaves the
     // built-in defaults and a message in `error()`. Starts nothing.
     InferenceController(Executor& main, std::filesystem::path root, SQLiteJobStore* database,
-                        std::filesystem::path models, std::filesystem::path workers);
+                        std::filesystem::path models = ModelLocations::modelsDirectory(),
+                        std::filesystem::path workers = ModelLocations::programFolder().value_or(""));
     // A worker still running is killed; its job returns to the queue when the lease runs out.
     ~InferenceController();
     InferenceController(const InferenceController&) = delete;
