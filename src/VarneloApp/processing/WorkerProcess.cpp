@@ -38,8 +38,10 @@ public:
     void connect(int descriptor, int target) {
         check(::posix_spawn_file_actions_adddup2(&actions_, descriptor, target));
     }
+    // Opened in the child only, as the descriptor it keeps: close-on-exec would close it again
+    // whenever the open lands on `target` itself.
     void discard(int target) {
-        check(::posix_spawn_file_actions_addopen(&actions_, target, "/dev/null", O_WRONLY | O_CLOEXEC, 0));
+        check(::posix_spawn_file_actions_addopen(&actions_, target, "/dev/null", O_WRONLY, 0));
     }
     const posix_spawn_file_actions_t* get() const { return &actions_; }
 

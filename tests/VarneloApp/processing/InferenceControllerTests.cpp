@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <thread>
 
 namespace varnelo::test {
 namespace {
@@ -180,17 +181,19 @@ TEST(WorkDecisionTest, AJobStillLeasedIsLookedAtAgainEveryFiveSecondsUntilItsLea
     ControllerSetup setup;
     const FakeWorker vocatrix(setup.workers.path(), "Vocatrix", {{{}, End::waitForSignal}});
     setup.queueJob();
-    const Date leasedAt = Date::now();
-    ASSERT_TRUE(setup.folder.jobs.claimNext(leasedAt, 1).has_value());
+    const std::optional<JobLease> lease = setup.folder.jobs.claimNext(Date::now(), 3600);
+    ASSERT_TRUE(lease.has_value());
     InferenceController& controller = setup.controller();
 
     controller.kick();
     controller.kick();
     EXPECT_EQ(controller.status(), "Unterbrochener Auftrag wird freigegeben …");
     EXPECT_FALSE(controller.isRunning());
-    // Wait in real time until the lease has run out; only the re-check looks again.
-    while (Date::now() <= Date(leasedAt.secondsSinceReferenceDate() + 1.1)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The lease runs out in real time; only the re-check looks again.
+    const Date renewed = Date::now();
+    setup.folder.jobs.renew(*lease, renewed, 0.1);
+    while (Date::now() <= Date(renewed.secondsSinceReferenceDate() + 0.2)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     setup.main.advance(std::chrono::milliseconds(4999));
     EXPECT_FALSE(controller.isRunning());

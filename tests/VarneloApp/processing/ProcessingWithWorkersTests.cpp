@@ -35,11 +35,11 @@ void writeModels(ControllerSetup& setup, const std::string& answer, bool withDia
 }
 
 // A controller over the built workers, with leases short enough that an abandoned job is back
-// in the queue within about a second.
+// in the queue within a few seconds.
 struct WorkersSetup : ControllerSetup {
     WorkersSetup() { useBuiltWorkers(); }
-    ScopedEnvironmentVariable lease{"VARNELO_WORKER_LEASE_SECONDS", "1"};
-    ScopedEnvironmentVariable heartbeat{"VARNELO_WORKER_HEARTBEAT_SECONDS", "0.25"};
+    ScopedEnvironmentVariable lease{"VARNELO_WORKER_LEASE_SECONDS", "4"};
+    ScopedEnvironmentVariable heartbeat{"VARNELO_WORKER_HEARTBEAT_SECONDS", "0.5"};
 
     // A meeting of one 12-second track, its window queued.
     TranscriptionWindow recordMeeting(const Uuid& meeting) {
