@@ -6,6 +6,9 @@
 #include "Vocatrix/StalledAudio.hpp"
 
 #include "MeetingCore/MeetingFolder.hpp"
+#include "MeetingCore/MeetingTitleArtifact.hpp"
+#include "MeetingCore/SummaryInstructions.hpp"
+#include "MeetingCore/TranscriptStorage.hpp"
 #include "support/FileTree.hpp"
 #include "support/TinyChatModel.hpp"
 
@@ -45,8 +48,14 @@ struct WorkersSetup : ControllerSetup {
     TranscriptionWindow recordMeeting(const Uuid& meeting) {
         return folder.recordMeeting(meeting, {{AudioSource::meeting, tone(12), 0}}).at(0);
     }
-    std::filesystem::path chunkFolder(const TranscriptionWindow& window) const {
-        return folder.chunkStore.chunkDirectory(window.chunks.front());
+    // Records the meeting with audio that holds the speech worker in its job, starts the worker
+    // and returns once it works on that job.
+    StalledAudio startStalledRun(const Uuid& meeting) {
+        const TranscriptionWindow window = recordMeeting(meeting);
+        StalledAudio stalled(folder.chunkStore.chunkDirectory(window.chunks.front()));
+        controller().kick();
+        EXPECT_TRUE(runUntil([&] { return controller().status() == transcribing; }));
+        return stalled;
     }
 };
 
@@ -60,15 +69,49 @@ std::set<pid_t> childProcesses() {
     return children;
 }
 
+TEST(ProcessingWithWorkersTest, PendingJobsAreTranscribedAndThenTheMeetingGetsItsTitle) {
+    WorkersSetup setup;
+    writeModels(setup, R"({"title":"Budgetrunde"})");
+    const Uuid meeting = Uuid::random();
+    setup.titleCandidates = {meeting};
+    StalledAudio stalled = setup.startStalledRun(meeting);
+    InferenceController& controller = setup.controller();
+    // The worker waits inside its job: only the monitor moves the revision.
+    const std::int64_t before = controller.revision();
+    setup.main.advance(4s);
+    EXPECT_EQ(controller.revision(), before + 2);
+    EXPECT_TRUE(controller.isRunning());
+    EXPECT_EQ(setup.titleQuestions, 0);
+
+    stalled.release();
+    ASSERT_TRUE(setup.runUntil([&] { return !setup.generatedTitles.empty() && !controller.isRunning(); }));
+    EXPECT_EQ(setup.statuses, (std::vector<std::string>{
+                                  "Sprachmodelle werden geprüft und geladen …",
+                                  transcribing,
+                                  "Stimmen werden lokal zugeordnet …",
+                                  "Transkript gespeichert",
+                                  "Lokale Verarbeitung abgeschlossen",
+                                  "Meeting-Titel wird erstellt …",
+                                  "Zusammenfassungsmodell wird geladen …",
+                                  "Meeting-Titel wird lokal erstellt …",
+                                  "Meeting-Titel erstellt",
+                              }));
+    EXPECT_EQ(controller.error(), std::nullopt);
+    EXPECT_EQ(setup.folder.jobs.jobStats(meeting), (std::map<std::string, int>{{"completed", 1}}));
+    EXPECT_EQ(setup.generatedTitles, std::vector<Uuid>{meeting});
+    EXPECT_EQ(controller.attemptedTitles(), std::set<Uuid>{meeting});
+    const auto title = TranscriptStorage::readOptional<MeetingTitleArtifact>(meetingFolder(setup.folder.root, meeting) /
+                                                                               "automatic-title.json");
+    ASSERT_TRUE(title.has_value());
+    EXPECT_EQ(title->title(), "Budgetrunde");
+}
+
 TEST(ProcessingWithWorkersTest, ARecordingStopsTheWorkerAndTheLeasedJobIsDoneAfterItsLeaseRunsOut) {
     WorkersSetup setup;
     writeModels(setup, R"({"title":"Budgetrunde"})");
     const Uuid meeting = Uuid::random();
-    const TranscriptionWindow window = setup.recordMeeting(meeting);
-    StalledAudio stalled(setup.chunkFolder(window));
+    StalledAudio stalled = setup.startStalledRun(meeting);
     InferenceController& controller = setup.controller();
-    controller.kick();
-    ASSERT_TRUE(setup.runUntil([&] { return controller.status() == transcribing; }));
 
     controller.captureChanged(true);
     ASSERT_TRUE(setup.runUntilIdle());
@@ -111,11 +154,8 @@ TEST(ProcessingWithWorkersTest, AMissingDiarizationModelStartsNothing) {
 TEST(ProcessingWithWorkersTest, AWorkerKilledByASignalCountsAsFailed) {
     WorkersSetup setup;
     writeModels(setup, R"({"title":"Budgetrunde"})");
-    const TranscriptionWindow window = setup.recordMeeting(Uuid::random());
-    StalledAudio stalled(setup.chunkFolder(window));
+    StalledAudio stalled = setup.startStalledRun(Uuid::random());
     InferenceController& controller = setup.controller();
-    controller.kick();
-    ASSERT_TRUE(setup.runUntil([&] { return controller.status() == transcribing; }));
     const std::set<pid_t> children = childProcesses();
     ASSERT_EQ(children.size(), 1U);
 
@@ -125,6 +165,38 @@ TEST(ProcessingWithWorkersTest, AWorkerKilledByASignalCountsAsFailed) {
                                   "Erneut versuchen ist nach Freigabe des Auftrags möglich.");
     EXPECT_EQ(controller.status(), transcribing);
     stalled.restore();
+}
+
+TEST(ProcessingWithWorkersTest, ASummaryRequestRunsTheSummaryWorkerForThatMeeting) {
+    WorkersSetup setup;
+    writeModels(setup, R"({"overview":[],"decisions":[],"tasks":[],"openQuestions":[]})");
+    const Uuid meeting = Uuid::random();
+    setup.recordMeeting(meeting);
+    InferenceController& controller = setup.controller();
+    controller.kick();
+    ASSERT_TRUE(setup.runUntilIdle());
+    ASSERT_EQ(controller.status(), "Lokale Verarbeitung abgeschlossen");
+    const std::filesystem::path request = SummaryInstructions::requestURL(meeting, setup.folder.root);
+
+    controller.summarize(meeting, std::string(1501, 'x'));
+    EXPECT_EQ(controller.error(), "Der Grund-Prompt darf höchstens 3.000 Zeichen und der Meeting-Hinweis höchstens "
+                                  "1.500 Zeichen enthalten.");
+    EXPECT_FALSE(std::filesystem::exists(request));
+    EXPECT_FALSE(controller.isRunning());
+
+    setup.statuses.clear();
+    controller.summarize(meeting, "Nur das Budget.");
+    EXPECT_EQ(controller.summarySession(), meeting);
+    EXPECT_EQ(controller.error(), std::nullopt);
+    ASSERT_TRUE(setup.runUntilIdle());
+    EXPECT_EQ(TranscriptStorage::readOptional<SummaryInstructions>(request),
+              (SummaryInstructions{std::string(SummaryInstructions::defaultBasePrompt), "Nur das Budget."}));
+    EXPECT_EQ(setup.statuses, (std::vector<std::string>{"Zusammenfassung wird vorbereitet …",
+                                                        "Zusammenfassungsmodell wird geladen …",
+                                                        "Zusammenfassung entsteht lokal …",
+                                                        "Lokale Verarbeitung abgeschlossen"}));
+    EXPECT_EQ(controller.error(), std::nullopt);
+    EXPECT_TRUE(std::filesystem::exists(meetingFolder(setup.folder.root, meeting) / "summary.json"));
 }
 
 }  // namespace
