@@ -42,11 +42,10 @@ public:
 
     // `root`: the data folder. `database`: the shared job database, owned by the caller and
     // outliving the controller; null when local storage could not be opened (then no work is
-    // ever started). `models`: the models folder.
-    // `workers`: the folder that holds both worker programs, the app's own folder (without
-    // one, every start fails as a missing program). Reads the
-    // library's speech and summary defaults; a file that cannot be read or is invalid leaves the
-    // built-in defaults and a message in `error()`. Starts nothing.
+    // ever started). `models`: the models folder. `workers`: the folder that holds both worker
+    // programs, the app's own folder (without one, every start fails as a missing program).
+    // Reads the library's speech and summary defaults; a file that cannot be read or is invalid
+    // leaves the built-in defaults and a message in `error()`. Starts nothing.
     InferenceController(Executor& main, std::filesystem::path root, SQLiteJobStore* database,
                         std::filesystem::path models = ModelLocations::modelsDirectory(),
                         std::filesystem::path workers = ModelLocations::programFolder().value_or(""));

@@ -203,10 +203,18 @@ TEST(WorkDecisionTest, AJobStillLeasedIsLookedAtAgainEveryFiveSecondsUntilItsLea
 }
 
 TEST(WorkerLaunchTest, AMissingOrNonExecutableWorkerIsReportedAndStartsNothing) {
-    for (const bool present : {false, true}) {
-        SCOPED_TRACE(present);
+    enum class Worker { missing, notExecutable, noFolder };
+    const std::filesystem::path workingFolder = std::filesystem::current_path();
+    for (const Worker worker : {Worker::missing, Worker::notExecutable, Worker::noFolder}) {
+        SCOPED_TRACE(static_cast<int>(worker));
         ControllerSetup setup;
-        if (present) std::ofstream(setup.workers / "Vocatrix") << "#!/bin/sh\nexit 0\n";
+        if (worker != Worker::missing) std::ofstream(setup.workers / "Vocatrix") << "#!/bin/sh\nexit 0\n";
+        // A program folder the system could not tell is never looked up relative to the working folder.
+        if (worker == Worker::noFolder) {
+            std::filesystem::permissions(setup.workers / "Vocatrix", std::filesystem::perms(0755));
+            std::filesystem::current_path(setup.workers.path());
+            setup.workerFolder = "";
+        }
         setup.queueJob();
         InferenceController& controller = setup.controller();
         controller.kick();
@@ -214,6 +222,7 @@ TEST(WorkerLaunchTest, AMissingOrNonExecutableWorkerIsReportedAndStartsNothing) 
         EXPECT_FALSE(controller.isRunning());
         EXPECT_EQ(controller.summarySession(), std::nullopt);
         EXPECT_EQ(controller.titleSession(), std::nullopt);
+        std::filesystem::current_path(workingFolder);
     }
 }
 
