@@ -38,4 +38,21 @@ int CaptureApplication::priority() const {
     return 2;
 }
 
+Json CaptureApplication::toJson() const {
+    return {{"id", id}, {"name", name}, {"bundleID", bundleID}};
+}
+
+CaptureApplication CaptureApplication::fromJson(const Json& json) {
+    return {requireKey<std::int32_t>(json, "id"), requireKey<std::string>(json, "name"),
+            requireKey<std::string>(json, "bundleID")};
+}
+
 }  // namespace varnelo
+
+std::size_t std::hash<varnelo::CaptureApplication>::operator()(const varnelo::CaptureApplication& entry) const noexcept {
+    std::size_t value = std::hash<std::int32_t>{}(entry.id);
+    for (const std::string* text : {&entry.name, &entry.bundleID}) {
+        value = value * 1'000'003 ^ std::hash<std::string>{}(*text);
+    }
+    return value;
+}

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "MeetingCore/AudioInputSelection.hpp"
+#include "MeetingCore/JsonCoding.hpp"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace varnelo {
@@ -29,6 +32,15 @@ struct CaptureApplication {
     int priority() const;
 
     bool operator==(const CaptureApplication&) const = default;
+
+    Json toJson() const;
+    static CaptureApplication fromJson(const Json& json);
 };
 
 }  // namespace varnelo
+
+// Covers all three fields, so entries that compare equal hash equal.
+template <>
+struct std::hash<varnelo::CaptureApplication> {
+    std::size_t operator()(const varnelo::CaptureApplication& entry) const noexcept;
+};

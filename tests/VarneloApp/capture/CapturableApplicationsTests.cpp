@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <unordered_set>
 
 namespace varnelo {
 namespace {
@@ -36,6 +37,23 @@ TEST(CapturableApplications, FixedEntriesComeFirstThenBrowsersMeetingsAndTheRest
     EXPECT_EQ(list[1], (CaptureApplication{-1, "Gesamter Systemton", "local.varnelo.system-output"}));
 
     EXPECT_EQ(names(pickerOrder({})), (std::vector<std::string>{"Aus", "Gesamter Systemton"}));
+}
+
+TEST(CapturableApplications, EntriesReadBackFromTheirJsonAndHashLikeTheyCompare) {
+    const CaptureApplication zoom{102, "Konferenz", "zoom"};
+    EXPECT_EQ(writeJson(zoom.toJson()), R"({"bundleID":"zoom","id":102,"name":"Konferenz"})");
+    for (const auto& entry : {zoom, CaptureApplication::off(), CaptureApplication::systemOutput()}) {
+        EXPECT_EQ(CaptureApplication::fromJson(parseJson(writeJson(entry.toJson()))), entry);
+    }
+    EXPECT_THROW(CaptureApplication::fromJson(parseJson(R"({"id":4294967296,"name":"x","bundleID":""})")),
+                 JsonCodingError);
+    EXPECT_THROW(CaptureApplication::fromJson(parseJson(R"({"id":7,"name":"x"})")), JsonCodingError);
+
+    // Equal entries collapse in a set; an entry differing in any one field stays apart.
+    const std::unordered_set<CaptureApplication> set{
+        zoom, CaptureApplication{102, "Konferenz", "zoom"}, CaptureApplication{103, "Konferenz", "zoom"},
+        CaptureApplication{102, "Konferenz 2", "zoom"}, CaptureApplication{102, "Konferenz", "slack"}};
+    EXPECT_EQ(set.size(), 4u);
 }
 
 TEST(CapturableApplications, NamesCompareWithoutCaseInTheUsersLocaleAndTiesKeepTheirOrder) {
