@@ -2,6 +2,7 @@
 
 #include "VarneloApp/processing/ModelInstallError.hpp"
 #include "VarneloApp/support/CancellationError.hpp"
+#include "VarneloApp/support/ErrorDescription.hpp"
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -13,16 +14,6 @@ namespace {
 
 // Hashing and downloading must not slow down the recording or the windows.
 constexpr int backgroundNiceness = 10;
-
-std::string descriptionOf(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& failure) {
-        return failure.what();
-    } catch (...) {
-        return "Unbekannter Fehler.";
-    }
-}
 
 bool isCancellation(const std::exception_ptr& error) {
     try {
@@ -55,7 +46,7 @@ void ModelSetupController::loadCatalog(const std::optional<std::filesystem::path
         if (!manifest) throw ModelInstallError("Der Modellkatalog fehlt. Bitte die App erneut laden.");
         state_.models = InstallableModel::load(*manifest, hub_.host);
     } catch (...) {
-        state_.error = descriptionOf(std::current_exception());
+        state_.error = describeError(std::current_exception());
         return;
     }
     // Launch looks only at lengths; a full check costs a read of 3.3 GB and waits for a run.
@@ -121,7 +112,7 @@ void ModelSetupController::finished(const std::exception_ptr& error) {
     if (error && isCancellation(error)) {
         state_.paused = true;
     } else if (error) {
-        state_.error = descriptionOf(error);
+        state_.error = describeError(error);
     } else {
         for (const InstallableModel& model : state_.models) state_.completed.insert(model.id);
     }

@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -57,6 +58,7 @@ struct ModelHubServer::Inside {
 
     httplib::SSLServer server;
     std::thread thread;
+    std::atomic<bool> listenEnded = false;
     int port = 0;
     mutable std::mutex mutex;
     std::condition_variable released;
@@ -171,7 +173,15 @@ ModelHubServer::ModelHubServer(const std::filesystem::path& folder)
     });
     inside_->port = inside_->server.bind_to_any_port("127.0.0.1");
     if (inside_->port <= 0) throw std::runtime_error("the test hub cannot listen on loopback");
-    inside_->thread = std::thread([inside = inside_.get()] { inside->server.listen_after_bind(); });
+    inside_->thread = std::thread([inside = inside_.get()] {
+        inside->server.listen_after_bind();
+        inside->listenEnded = true;
+    });
+    // The server ignores a stop that comes before its loop runs, so a test that ends at once
+    // would wait in the destructor for ever.
+    while (!inside_->server.is_running() && !inside_->listenEnded) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 ModelHubServer::~ModelHubServer() {
