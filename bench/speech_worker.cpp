@@ -9,6 +9,7 @@
 // worker handles the same amount of data. A run of the job with the real engines shows that the
 // two parts add up.
 #include "MeetingCore/Date.hpp"
+#include "MeetingCore/ModelCatalog.hpp"
 #include "MeetingCore/SpeechConfiguration.hpp"
 #include "MeetingCore/WorkScheduler.hpp"
 #include "RatioReporter.hpp"
@@ -17,8 +18,8 @@
 #include "Vocatrix/LibraryStatus.hpp"
 #include "Vocatrix/RecognitionOptions.hpp"
 #include "Vocatrix/TranscriptionJob.hpp"
-// The test fixture of tests/Vocatrix builds the data folder through the core, as in the tests.
-#include "Vocatrix/SpeechWorkerFolder.hpp"
+// The tests' fixture builds the data folder through the core.
+#include "support/SpeechWorkerFolder.hpp"
 #include "support/SpokenMeeting.hpp"
 #include "support/TempDirectory.hpp"
 
@@ -54,7 +55,7 @@ struct WindowFolder {
         window = folder.recordMeeting(meeting, {{AudioSource::meeting, windowAudio(), 0}}).at(0);
     }
     // The engine finds this folder's models through the catalog setting.
-    void select() const { ::setenv("VARNELO_MODEL_CATALOG", folder.catalog.c_str(), 1); }
+    void select() const { ::setenv(ModelCatalog::overrideVariable, folder.catalog.c_str(), 1); }
 
     SpeechWorkerFolder folder;
     Uuid meeting = Uuid::random();

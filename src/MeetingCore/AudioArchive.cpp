@@ -59,15 +59,6 @@ std::int64_t meetingFrames(const std::vector<AudioChunk>& chunks) {
     return framesAt(end);
 }
 
-std::vector<AudioChunk> trackChunks(const std::vector<AudioChunk>& chunks, AudioSource source) {
-    std::vector<AudioChunk> track;
-    std::copy_if(chunks.begin(), chunks.end(), std::back_inserter(track),
-                 [&](const AudioChunk& chunk) { return chunk.source == source; });
-    std::stable_sort(track.begin(), track.end(),
-                     [](const AudioChunk& a, const AudioChunk& b) { return a.startSeconds < b.startSeconds; });
-    return track;
-}
-
 std::string trackFingerprint(const std::vector<AudioChunk>& track, std::int64_t frames) {
     return ModelCatalog::fingerprint(bytesOf(toJsonText(track))) + ":" + std::to_string(frames);
 }
@@ -184,7 +175,7 @@ std::vector<std::filesystem::path> build(const Uuid& sessionID, const std::vecto
 
     std::vector<std::filesystem::path> built;
     for (const AudioSource source : allCases<AudioSource>()) {
-        const std::vector<AudioChunk> track = trackChunks(kept, source);
+        const std::vector<AudioChunk> track = AudioChunk::track(kept, source);
         if (track.empty()) continue;
         WindowPlanner::plan(track, 60, true);  // refuses overlapping, repeated or invalid chunks
         const std::string name(storedName(source));

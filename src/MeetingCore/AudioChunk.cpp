@@ -2,7 +2,9 @@
 
 #include "MeetingCore/MeetingError.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace varnelo {
 
@@ -21,6 +23,15 @@ void AudioChunk::validate() const {
                        sampleCount <= maximumSampleCount && sequence >= 0 && std::isfinite(startSeconds) &&
                        startSeconds >= 0;
     if (!valid) throw MeetingError::invalidData("Ungültige Audioabschnitt-Metadaten.");
+}
+
+std::vector<AudioChunk> AudioChunk::track(const std::vector<AudioChunk>& chunks, AudioSource source) {
+    std::vector<AudioChunk> track;
+    std::copy_if(chunks.begin(), chunks.end(), std::back_inserter(track),
+                 [&](const AudioChunk& chunk) { return chunk.source == source; });
+    std::stable_sort(track.begin(), track.end(),
+                     [](const AudioChunk& a, const AudioChunk& b) { return a.startSeconds < b.startSeconds; });
+    return track;
 }
 
 Json AudioChunk::toJson() const {

@@ -5,6 +5,7 @@
 #include "MeetingCore/Uuid.hpp"
 
 #include <cstdint>
+#include <vector>
 
 namespace varnelo {
 
@@ -42,6 +43,9 @@ struct AudioChunk {
     // Reading checks keys and types only; callers that need a valid chunk call `validate`.
     Json toJson() const;
     static AudioChunk fromJson(const Json& json);
+
+    // The chunks of `source` among `chunks`, by start time; equal starts keep their order.
+    static std::vector<AudioChunk> track(const std::vector<AudioChunk>& chunks, AudioSource source);
 };
 
 }  // namespace varnelo

@@ -28,15 +28,6 @@ AudioChunk storedChunk(const std::filesystem::path& chunkFolder) {
     return decodeJson<AudioChunk>(parseJson(DurableFiles::readFile(chunkFolder / "metadata.json")));
 }
 
-std::vector<AudioChunk> inStartOrder(const std::vector<AudioChunk>& chunks, AudioSource source) {
-    std::vector<AudioChunk> selected;
-    std::copy_if(chunks.begin(), chunks.end(), std::back_inserter(selected),
-                 [&](const AudioChunk& chunk) { return chunk.source == source; });
-    std::stable_sort(selected.begin(), selected.end(),
-                     [](const AudioChunk& a, const AudioChunk& b) { return a.startSeconds < b.startSeconds; });
-    return selected;
-}
-
 // Only the canonical upper-case spelling names a meeting folder.
 std::optional<Uuid> meetingID(const std::filesystem::path& folder) {
     const std::string name = folder.filename().string();
@@ -77,7 +68,7 @@ void MeetingDiarization::diarize(const Uuid& session, double until) {
         due.push_back(std::move(chunk));
     }
     for (const AudioSource source : allCases<AudioSource>()) {
-        const std::vector<AudioChunk> chunks = inStartOrder(due, source);
+        const std::vector<AudioChunk> chunks = AudioChunk::track(due, source);
         if (chunks.empty()) continue;
         DiarizationTrack& sourceTrack = track(source);
         for (const AudioChunk& chunk : chunks) sourceTrack.feed(chunk, root_);

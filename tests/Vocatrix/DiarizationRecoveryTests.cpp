@@ -1,7 +1,7 @@
 // What a worker does at the end of its run with meetings whose speaker assignment was left
 // unfinished by an earlier run.
 
-#include "SpeechWorkerFolder.hpp"
+#include "support/SpeechWorkerFolder.hpp"
 
 #include "MeetingCore/AudioArchive.hpp"
 #include "MeetingCore/DiarizationResult.hpp"

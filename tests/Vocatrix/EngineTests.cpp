@@ -1,7 +1,7 @@
 // The engine inside this process: recognition of one window through scripted models, the
 // checks around it, and when the recogniser is (re)loaded.
 
-#include "SpeechWorkerFolder.hpp"
+#include "support/SpeechWorkerFolder.hpp"
 
 #include "MeetingCore/MeetingError.hpp"
 #include "Vocatrix/Engine.hpp"

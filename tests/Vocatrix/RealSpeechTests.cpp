@@ -3,7 +3,7 @@
 // and diarizer. Recognising the minute takes several seconds, far longer than the one-second
 // lease given here, so only the renewals keep the job.
 
-#include "SpeechWorkerFolder.hpp"
+#include "support/SpeechWorkerFolder.hpp"
 
 #include "MeetingCore/TranscriptStorage.hpp"
 #include "support/SpokenMeeting.hpp"

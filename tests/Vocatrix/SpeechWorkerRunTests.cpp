@@ -1,7 +1,7 @@
 // Runs of the real Vocatrix program on data folders made through the core: what it stores, what
 // it prints, and how it ends.
 
-#include "SpeechWorkerFolder.hpp"
+#include "support/SpeechWorkerFolder.hpp"
 
 #include "MeetingCore/DiarizationResult.hpp"
 #include "MeetingCore/MeetingFolder.hpp"
@@ -11,6 +11,7 @@
 #include "MeetingCore/WorkScheduler.hpp"
 #include "support/Failures.hpp"
 #include "support/FileTree.hpp"
+#include "support/ScopedEnvironmentVariable.hpp"
 #include "support/TestPrograms.hpp"
 
 #include <gtest/gtest.h>
@@ -178,15 +179,8 @@ TEST(SpeechWorkerRun, LoadsEachRecogniserWhenAMeetingNeedsItAndNeverForSilence) 
 
 TEST(SpeechWorkerRun, EndsWithFailedAndStatusOneWhenItCannotStart) {
     const auto diarizationMessage = [](const SpeechWorkerFolder& folder) {
-        ::setenv(ModelCatalog::overrideVariable, folder.catalog.c_str(), 1);
-        std::string message;
-        try {
-            ModelCatalog::verify(ModelCatalog::diarizationID, folder.models);
-        } catch (const std::exception& error) {
-            message = error.what();
-        }
-        ::unsetenv(ModelCatalog::overrideVariable);
-        return message;
+        const ScopedEnvironmentVariable catalog(ModelCatalog::overrideVariable, folder.catalog.string());
+        return failureOf<std::exception>([&] { ModelCatalog::verify(ModelCatalog::diarizationID, folder.models); });
     };
     const struct {
         const char* name;

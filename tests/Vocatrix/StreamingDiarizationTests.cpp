@@ -1,7 +1,7 @@
 // Streaming speaker assignment inside this process: how chunks are fed into the library's
 // streams and how its intervals become the meeting's "diarization.json".
 
-#include "SpeechWorkerFolder.hpp"
+#include "support/SpeechWorkerFolder.hpp"
 
 #include "MeetingCore/DiarizationResult.hpp"
 #include "MeetingCore/MeetingError.hpp"

@@ -2,8 +2,8 @@
 // "audio.wav" is a named pipe holds the worker inside its job until the test lets it go on (or
 // kills it), so the moment of the kill never depends on timing.
 
-#include "SpeechWorkerFolder.hpp"
-#include "StalledAudio.hpp"
+#include "support/SpeechWorkerFolder.hpp"
+#include "support/StalledAudio.hpp"
 
 #include "MeetingCore/Date.hpp"
 #include "MeetingCore/SQLiteConnection.hpp"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "MeetingCore/Uuid.hpp"
-#include "Vocatrix/SpeechWorkerFolder.hpp"
+#include "support/SpeechWorkerFolder.hpp"
 #include "VarneloApp/processing/InferenceController.hpp"
 #include "support/ManualExecutor.hpp"
 #include "support/ScopedEnvironmentVariable.hpp"

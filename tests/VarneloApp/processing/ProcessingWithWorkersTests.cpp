@@ -3,7 +3,7 @@
 // audio is a named pipe holds the speech worker inside its job for as long as a test needs.
 
 #include "ControllerSetup.hpp"
-#include "Vocatrix/StalledAudio.hpp"
+#include "support/StalledAudio.hpp"
 
 #include "MeetingCore/MeetingFolder.hpp"
 #include "MeetingCore/MeetingTitleArtifact.hpp"

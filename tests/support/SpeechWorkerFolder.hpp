@@ -9,6 +9,7 @@
 #include "MeetingCore/TranscriptionWindow.hpp"
 #include "MeetingCore/Uuid.hpp"
 #include "support/ChildProcess.hpp"
+#include "support/ScopedEnvironmentVariable.hpp"
 #include "support/TempDirectory.hpp"
 
 #include <array>
@@ -49,7 +50,9 @@ struct WorkerRun {
 
 // A data folder made through the core (chunk store, job database, scheduler) and a models
 // folder of stand-in models described by a catalog file of its own, for runs of the real
-// Vocatrix program.
+// Vocatrix program: it is started with --protocol 1 --root <root> --models <models> and the
+// environment variables VARNELO_MODEL_CATALOG (the catalog) and NEMO_STANDIN_TRACE (the speech
+// library's trace). A suite that starts it needs `add_dependencies(<suite> Vocatrix)`.
 class SpeechWorkerFolder {
 public:
     explicit SpeechWorkerFolder(const StandinModels& models = scriptedModels());
@@ -67,7 +70,8 @@ public:
                                                    const std::optional<SpeechConfiguration>& configuration = {},
                                                    bool queue = true);
 
-    // Runs Vocatrix on the folders to its end, its standard input closed at once.
+    // Runs Vocatrix on the folders to its end, its standard input (a pipe) closed right after
+    // the start, as the app does.
     WorkerRun run(const ChildProcess::Environment& extra = {}) const;
     // Starts Vocatrix with output going to `output` (the caller follows and ends it).
     ChildProcess start(const std::filesystem::path& output, ChildProcess::Input input,
@@ -94,9 +98,9 @@ public:
 // are named through this process's environment, as the worker's are through its own.
 struct EngineFolder : SpeechWorkerFolder {
     explicit EngineFolder(const StandinModels& standins = scriptedModels());
-    ~EngineFolder();
-    EngineFolder(const EngineFolder&) = delete;
-    EngineFolder& operator=(const EngineFolder&) = delete;
+
+    ScopedEnvironmentVariable catalogSetting;
+    ScopedEnvironmentVariable traceSetting;
 };
 
 // The status lines of a worker's output file, as WorkerRun::lines.

@@ -1,4 +1,4 @@
-#include "StalledAudio.hpp"
+#include "support/StalledAudio.hpp"
 
 #include "support/FileTree.hpp"
 

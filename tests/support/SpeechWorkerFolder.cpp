@@ -1,4 +1,4 @@
-#include "SpeechWorkerFolder.hpp"
+#include "support/SpeechWorkerFolder.hpp"
 
 #include "MeetingCore/ModelCatalog.hpp"
 #include "MeetingCore/TranscriptStorage.hpp"
@@ -8,6 +8,7 @@
 #include "support/StoreWithSession.hpp"
 #include "support/TestModelCatalog.hpp"
 #include "support/TestPrograms.hpp"
+#include "support/Tone.hpp"
 
 #include <sys/wait.h>
 
@@ -16,7 +17,6 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <numbers>
 #include <sstream>
 #include <stdexcept>
 
@@ -114,7 +114,7 @@ std::vector<std::string> SpeechWorkerFolder::commandLine() const {
 
 ChildProcess SpeechWorkerFolder::start(const std::filesystem::path& output, ChildProcess::Input input,
                                        const ChildProcess::Environment& extra, std::vector<std::string> arguments) const {
-    ChildProcess::Environment environment{{"VARNELO_MODEL_CATALOG", catalog.string()},
+    ChildProcess::Environment environment{{ModelCatalog::overrideVariable, catalog.string()},
                                           {"NEMO_STANDIN_TRACE", trace.string()}};
     for (const auto& [name, value] : extra) environment[name] = value;
     return ChildProcess(arguments.empty() ? commandLine() : arguments, environment, output, input);
@@ -123,7 +123,9 @@ ChildProcess SpeechWorkerFolder::start(const std::filesystem::path& output, Chil
 WorkerRun SpeechWorkerFolder::run(const ChildProcess::Environment& extra) const {
     const TempDirectory outputFolder;
     const std::filesystem::path output = outputFolder / "output";
-    ChildProcess worker = start(output, ChildProcess::Input::nullDevice, extra);
+    // As the app starts it: the input is a pipe whose writing end is closed right away.
+    ChildProcess worker = start(output, ChildProcess::Input::pipe, extra);
+    worker.closeInput();
     const int status = exitStatus(worker.wait());
     return {status, statusLines(output)};
 }
@@ -144,15 +146,10 @@ std::vector<Json> SpeechWorkerFolder::traced(std::string_view event) const {
     return events;
 }
 
-EngineFolder::EngineFolder(const StandinModels& standins) : SpeechWorkerFolder(standins) {
-    ::setenv("VARNELO_MODEL_CATALOG", catalog.c_str(), 1);
-    ::setenv("NEMO_STANDIN_TRACE", trace.c_str(), 1);
-}
-
-EngineFolder::~EngineFolder() {
-    ::unsetenv("VARNELO_MODEL_CATALOG");
-    ::unsetenv("NEMO_STANDIN_TRACE");
-}
+EngineFolder::EngineFolder(const StandinModels& standins)
+    : SpeechWorkerFolder(standins),
+      catalogSetting(ModelCatalog::overrideVariable, catalog.string()),
+      traceSetting("NEMO_STANDIN_TRACE", trace.string()) {}
 
 std::vector<std::string> statusLines(const std::filesystem::path& output) {
     std::vector<std::string> lines;
@@ -178,11 +175,7 @@ int exitStatus(int waitStatus) {
 }
 
 std::vector<float> tone(double seconds) {
-    std::vector<float> samples(static_cast<std::size_t>(std::llround(seconds * 16000)));
-    for (std::size_t index = 0; index < samples.size(); ++index) {
-        samples[index] = 0.1f * static_cast<float>(std::sin(2 * std::numbers::pi * 440 * static_cast<double>(index) / 16000));
-    }
-    return samples;
+    return sineFrames(16000, 440, 0.1, static_cast<std::size_t>(std::llround(seconds * 16000)));
 }
 
 }  // namespace varnelo::test
