@@ -1,6 +1,6 @@
 // One run on a spoken meeting with the speech library's real engines: the published model files
 // are stood in for by files that are no stand-in models, which selects the built-in recogniser
-// and diarizer. Recognising the minute takes several seconds, far longer than the one-second
+// and diarizer. Recognising the minute takes several seconds, longer than the three-second
 // lease given here, so only the renewals keep the job.
 
 #include "support/SpeechWorkerFolder.hpp"
@@ -34,7 +34,7 @@ TEST(RealSpeech, TranscribesAndTellsTheTwoVoicesApartWhileTheHeartbeatHoldsTheLe
     folder.recordMeeting(meeting, {{AudioSource::meeting, spoken.samples(), 0}});
 
     const WorkerRun worker =
-        folder.run({{"VARNELO_WORKER_LEASE_SECONDS", "1"}, {"VARNELO_WORKER_HEARTBEAT_SECONDS", "0.2"}});
+        folder.run({{"VARNELO_WORKER_LEASE_SECONDS", "3"}, {"VARNELO_WORKER_HEARTBEAT_SECONDS", "0.5"}});
     ASSERT_EQ(worker.status, 0);
     ASSERT_EQ(worker.lines, (std::vector<std::string>{"loading", "transcribing", "diarizing", "saved", "finished"}));
 

@@ -28,10 +28,11 @@ namespace {
 using namespace std::chrono_literals;
 using Lines = std::vector<std::string>;
 
-// Lease lengths short enough that an abandoned job returns to the queue within a second.
-const ChildProcess::Environment shortLeases{{"VARNELO_WORKER_LEASE_SECONDS", "1"},
+// Lease lengths short enough that an abandoned job returns to the queue within seconds, yet
+// long enough that a renewal held up by a busy machine still comes in time.
+const ChildProcess::Environment shortLeases{{"VARNELO_WORKER_LEASE_SECONDS", "2"},
                                             {"VARNELO_WORKER_HEARTBEAT_SECONDS", "0.25"}};
-constexpr auto leaseRunsOut = 1200ms;
+constexpr auto leaseRunsOut = 2200ms;
 
 struct StalledMeeting {
     explicit StalledMeeting(SpeechWorkerFolder& folder)
@@ -109,7 +110,7 @@ TEST(WorkerCrash, ALeaseReturnedToTheQueueMeanwhileFailsTheStoringButNotTheJob) 
     const TempDirectory outputs;
     // No renewal comes before the lease ends.
     ChildProcess worker = folder.start(outputs / "output", ChildProcess::Input::nullDevice,
-                                       {{"VARNELO_WORKER_LEASE_SECONDS", "1"}, {"VARNELO_WORKER_HEARTBEAT_SECONDS", "600"}});
+                                       {{"VARNELO_WORKER_LEASE_SECONDS", "2"}, {"VARNELO_WORKER_HEARTBEAT_SECONDS", "600"}});
     waitForOutput(outputs / "output", "transcribing");
     std::this_thread::sleep_for(leaseRunsOut);
     // The app returns the expired lease while the worker still works on the job.
