@@ -35,9 +35,12 @@ std::vector<UnicodeText::Range> LiveTextSearch::ranges(std::string_view text) co
     std::vector<UnicodeText::Range> found;
     if (text.empty()) return found;
     for (const std::string& term : terms_) {
-        const std::vector<UnicodeText::Range> occurrences =
-            UnicodeText::findIgnoringCaseAndDiacritics(text, term, searchLocale);
-        found.insert(found.end(), occurrences.begin(), occurrences.end());
+        std::vector<UnicodeText::Range> occurrences = UnicodeText::findIgnoringCaseAndDiacritics(text, term, searchLocale);
+        if (found.empty()) {
+            found = std::move(occurrences);
+        } else {
+            found.insert(found.end(), occurrences.begin(), occurrences.end());
+        }
     }
     return found;
 }

@@ -9,10 +9,16 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <tuple>
 
 namespace varnelo {
 namespace {
@@ -337,12 +343,392 @@ std::vector<UnicodeText::Range> find(const ComparableText& text, const std::vect
     return found;
 }
 
-std::string encode(const std::vector<UChar32>& scalars) {
-    icu::UnicodeString units;
-    for (const UChar32 scalar : scalars) {
-        units.append(scalar);
+// The reduction of every scalar under one locale, asked from ICU once per block of 256 scalars
+// the first time a text holds one of them: ICU's case mapping of one scalar costs more than all
+// the rest of a search does per character.
+class ReductionTable {
+public:
+    // A scalar's reduction as UTF-8. It is `direct` when it may be copied into a reduced text as
+    // it stands: it fits, and it holds no combining mark that canonical ordering could move.
+    struct Entry {
+        std::uint8_t size = 0;
+        bool direct = false;
+        std::array<char, 14> bytes{};
+    };
+
+    explicit ReductionTable(const Reduction& reduction) : reduction_(reduction) {}
+
+    const Entry& operator[](UChar32 scalar) const {
+        const auto index = static_cast<std::size_t>(scalar) >> blockBits;
+        const Block* block = blocks_[index].load(std::memory_order_acquire);
+        return (*(block ? block : fill(index)))[static_cast<std::size_t>(scalar) & (blockSize - 1)];
     }
-    return encode(units);
+
+private:
+    static constexpr unsigned blockBits = 8;
+    static constexpr std::size_t blockSize = std::size_t{1} << blockBits;
+    using Block = std::array<Entry, blockSize>;
+
+    const Block* fill(std::size_t index) const {
+        const std::lock_guard lock(filling_);
+        if (const Block* block = blocks_[index].load(std::memory_order_acquire)) {
+            return block;
+        }
+        auto block = std::make_unique<Block>();
+        std::vector<UChar32> reduced;
+        for (std::size_t offset = 0; offset < blockSize; ++offset) {
+            reduced.clear();
+            reduction_.append(static_cast<UChar32>((index << blockBits) | offset), reduced);
+            (*block)[offset] = entryOf(reduced);
+        }
+        blocks_[index].store(block.get(), std::memory_order_release);
+        return owned_.emplace_back(std::move(block)).get();
+    }
+
+    static Entry entryOf(const std::vector<UChar32>& reduced) {
+        Entry entry;
+        std::size_t size = 0;
+        for (const UChar32 scalar : reduced) {
+            if (size + U8_LENGTH(scalar) > entry.bytes.size() || u_getCombiningClass(scalar) != 0) {
+                return Entry{};
+            }
+            U8_APPEND_UNSAFE(entry.bytes.data(), size, scalar);
+        }
+        entry.size = static_cast<std::uint8_t>(size);
+        entry.direct = true;
+        return entry;
+    }
+
+    const Reduction& reduction_;
+    mutable std::array<std::atomic<const Block*>, ((UCHAR_MAX_VALUE + 1) >> blockBits)> blocks_{};
+    mutable std::mutex filling_;
+    mutable std::vector<std::unique_ptr<Block>> owned_;
+};
+
+// A text reduced for comparison, as UTF-8, with the way back to the original text. Most
+// characters are one ASCII byte that reduces to one byte and counts one UTF-16 unit; every other
+// character is noted as a span: where its reduction lies and where it lies in the original, in
+// bytes and in UTF-16 units. Between spans, reduced and original positions move in step. The
+// buffers only grow, so a reduction kept for the next text allocates nothing.
+class ReducedText {
+public:
+    struct Span {
+        std::size_t reducedBegin;
+        std::size_t reducedEnd;
+        std::size_t begin;
+        std::size_t end;
+        std::size_t utf16Begin;
+        std::size_t utf16End;
+    };
+
+    // The bytes a table entry copies at once, whatever its size.
+    static constexpr std::size_t maxDirectSize = std::tuple_size_v<decltype(ReductionTable::Entry::bytes)>;
+
+    void start() {
+        size_ = 0;
+        utf16Lag_ = 0;
+        spans_.clear();
+    }
+
+    std::string_view bytes() const { return {bytes_.data(), size_}; }
+
+    // Raw room for the loop that appends ASCII characters and table entries.
+    char* room(std::size_t more) {
+        if (size_ + more > bytes_.size()) {
+            bytes_.resize(2 * (size_ + more));
+        }
+        return bytes_.data();
+    }
+    void grow(std::size_t size) { size_ = size; }
+
+    // The reduction of one character that is no single ASCII byte: `bytes` appended since
+    // `reducedBegin`, from the original bytes [begin, end) of `utf16Length` units.
+    void addSpan(std::size_t reducedBegin, std::size_t begin, std::size_t end, std::size_t utf16Length) {
+        const std::size_t utf16Begin = begin - utf16Lag_;
+        spans_.push_back({reducedBegin, size_, begin, end, utf16Begin, utf16Begin + utf16Length});
+        utf16Lag_ = end - (utf16Begin + utf16Length);
+    }
+    void append(UChar32 scalar) {
+        room(U8_MAX_LENGTH);
+        U8_APPEND_UNSAFE(bytes_.data(), size_, scalar);
+    }
+
+    // Whether a character of the original text begins (or the text ends) at reduced byte `at`:
+    // `at` falls inside no span.
+    bool isBoundary(std::size_t at) const {
+        const auto span = spanEndingAfter(at);
+        return span == spans_.end() || span->reducedBegin >= at;
+    }
+
+    // Where the character holding reduced byte `at` begins in the original, and where the
+    // character holding byte `last` ends: byte offsets and UTF-16 offsets.
+    std::pair<std::size_t, std::size_t> characterBegin(std::size_t at) const {
+        const auto span = spanEndingAfter(at);
+        if (span != spans_.end() && span->reducedBegin <= at) {
+            return {span->begin, span->utf16Begin};
+        }
+        return asciiPosition(span, at);
+    }
+    std::pair<std::size_t, std::size_t> characterEnd(std::size_t last) const {
+        const auto span = spanEndingAfter(last);
+        if (span != spans_.end() && span->reducedBegin <= last) {
+            return {span->end, span->utf16End};
+        }
+        const auto [begin, utf16Begin] = asciiPosition(span, last);
+        return {begin + 1, utf16Begin + 1};
+    }
+
+private:
+    std::vector<Span>::const_iterator spanEndingAfter(std::size_t at) const {
+        return std::upper_bound(spans_.begin(), spans_.end(), at,
+                                [](std::size_t position, const Span& span) { return position < span.reducedEnd; });
+    }
+    // The original position of the ASCII character at reduced byte `at`, moving in step from the
+    // span before `next` (or from the start).
+    std::pair<std::size_t, std::size_t> asciiPosition(std::vector<Span>::const_iterator next, std::size_t at) const {
+        if (next == spans_.begin()) {
+            return {at, at};
+        }
+        const Span& before = *std::prev(next);
+        return {before.end + (at - before.reducedEnd), before.utf16End + (at - before.reducedEnd)};
+    }
+
+    std::vector<char> bytes_;
+    std::size_t size_ = 0;
+    std::vector<Span> spans_;
+    // Original bytes minus UTF-16 units so far: the UTF-16 offset of the next character.
+    std::size_t utf16Lag_ = 0;
+};
+
+// The scalar of one or two bytes below U+0300 that starts at `index`, or -1 when the scalar
+// there is longer, higher or ill-formed.
+inline UChar32 latinScalarAt(const std::uint8_t* bytes, std::size_t index, std::size_t length) {
+    const std::uint8_t lead = bytes[index];
+    if (lead < 0x80) {
+        return lead;
+    }
+    // C2..CB lead the two-byte forms of U+0080..U+02FF.
+    if (lead >= 0xC2 && lead <= 0xCB && index + 1 < length && (bytes[index + 1] & 0xC0) == 0x80) {
+        return ((lead & 0x1F) << 6) | (bytes[index + 1] & 0x3F);
+    }
+    return -1;
+}
+
+// The same reduction as comparable() with Reduction::ignoringCaseAndDiacritics, made straight
+// from UTF-8 into UTF-8: scalars come from the table, ICU is asked only for characters made of
+// several scalars (their grapheme cut) and for reductions the table cannot hold.
+class TableReduction {
+public:
+    static const TableReduction& of(UnicodeText::Locale locale) {
+        static const TableReduction root(Reduction::ignoringCaseAndDiacritics(UnicodeText::Locale::root));
+        static const TableReduction german(Reduction::ignoringCaseAndDiacritics(UnicodeText::Locale::german));
+        return locale == UnicodeText::Locale::german ? german : root;
+    }
+
+    // Characters are cut as forEachCharacter cuts them.
+    void reduce(std::string_view text, ReducedText& out) const {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+        out.start();
+        for (std::size_t index = appendLatin(bytes, 0, text.size(), out); index < text.size();) {
+            index = appendLatin(bytes, appendPiece(text, index, out), text.size(), out);
+        }
+    }
+
+private:
+    explicit TableReduction(const Reduction& reduction) : reduction_(reduction), table_(reduction) {
+        for (std::size_t scalar = 0; scalar < ascii_.size(); ++scalar) {
+            const ReductionTable::Entry& entry = table_[static_cast<UChar32>(scalar)];
+            // ASCII reduces byte for byte, as the eight-byte path assumes (Reduction::append only
+            // lower-cases it).
+            if (!entry.direct || entry.size != 1) {
+                throw std::logic_error("ASCII reduces to more than one byte");
+            }
+            ascii_[scalar] = entry.bytes[0];
+            std::uint64_t word = 0;
+            std::memset(&word, static_cast<int>(scalar), asciiWord);
+            std::uint64_t expected = 0;
+            std::memset(&expected, entry.bytes[0], asciiWord);
+            if (lowercasedAscii(word) != expected) {
+                throw std::logic_error("ASCII reduces other than by lower-casing capitals");
+            }
+        }
+    }
+
+    static constexpr std::size_t asciiWord = sizeof(std::uint64_t);
+    static constexpr std::uint64_t everyByte = 0x0101010101010101;
+    static constexpr std::uint64_t highBits = 0x8080808080808080;
+
+    // How many bytes from the start of the word (in memory order) are ASCII other than CR.
+    static std::size_t plainAsciiPrefix(std::uint64_t word) {
+        const std::uint64_t carriageReturns = word ^ (everyByte * '\r');
+        // The lowest byte flagged is exact: the first zero byte, the first high byte.
+        const std::uint64_t stops = (word & highBits) | ((carriageReturns - everyByte) & ~carriageReturns & highBits);
+        if (stops == 0) {
+            return asciiWord;
+        }
+        const int bit = std::endian::native == std::endian::little ? std::countr_zero(stops) : std::countl_zero(stops);
+        return static_cast<std::size_t>(bit) / 8;
+    }
+
+    // The word's ASCII bytes as the ASCII table reduces them: capitals lower-cased, each byte
+    // on its own (no carry crosses a byte below 0x80).
+    static std::uint64_t lowercasedAscii(std::uint64_t word) {
+        const std::uint64_t aboveZ = word + everyByte * (0x7F - 'Z');
+        const std::uint64_t fromA = word + everyByte * (0x80 - 'A');
+        return word | ((fromA & ~aboveZ & highBits) >> 2);
+    }
+
+    // The short way for Latin text, where every scalar is a character of its own: a scalar below
+    // U+0300 followed by another one (other than CR before LF) is a whole character. Appends such
+    // characters from `index` (a certain character boundary) and returns where they end.
+    std::size_t appendLatin(const std::uint8_t* bytes, std::size_t index, std::size_t length, ReducedText& out) const {
+        // Room for the rest of the text as ASCII, and for one whole table entry.
+        char* reduced = out.room(length - index + ReducedText::maxDirectSize);
+        std::size_t size = out.bytes().size();
+        for (UChar32 scalar = index < length ? latinScalarAt(bytes, index, length) : -1; scalar >= 0;) {
+            if (scalar < 0x80 && index + asciiWord <= length) {
+                // Eight bytes at once up to the first one that is no ASCII or a CR. The last
+                // plain byte is left to the loop, which looks at what follows it, unless the
+                // whole word is plain and ASCII or the end follows.
+                std::uint64_t word = 0;
+                std::memcpy(&word, bytes + index, asciiWord);
+                const std::size_t plain = plainAsciiPrefix(word);
+                const bool wholeWord = plain == asciiWord && (index + asciiWord == length || bytes[index + asciiWord] < 0x80);
+                const std::size_t taken = wholeWord ? asciiWord : std::max<std::size_t>(plain, 1) - 1;
+                if (taken > 0) {
+                    const std::uint64_t lowered = lowercasedAscii(word);
+                    std::memcpy(reduced + size, &lowered, asciiWord);
+                    size += taken;
+                    index += taken;
+                    scalar = index < length ? latinScalarAt(bytes, index, length) : -1;
+                    continue;
+                }
+            }
+            const std::size_t next = index + (scalar < 0x80 ? 1 : 2);
+            const UChar32 after = next < length ? latinScalarAt(bytes, next, length) : -1;
+            if (next < length && (after < 0 || !certainBoundary(scalar, after))) {
+                break;
+            }
+            if (scalar < 0x80) {
+                reduced[size++] = ascii_[static_cast<std::size_t>(scalar)];
+            } else {
+                const ReductionTable::Entry& entry = table_[scalar];
+                if (!entry.direct) {
+                    break;
+                }
+                out.grow(size);
+                reduced = out.room(entry.bytes.size() + (length - next));
+                std::copy(entry.bytes.begin(), entry.bytes.end(), reduced + size);
+                out.grow(size + entry.size);
+                out.addSpan(size, index, next, 1);
+                size += entry.size;
+            }
+            index = next;
+            scalar = after;
+        }
+        out.grow(size);
+        return index;
+    }
+
+    // The character's reduced scalars, their marks in canonical order as comparable() puts them.
+    static void appendOrdered(std::vector<UChar32>& reduced, ReducedText& out) {
+        if (std::any_of(reduced.begin(), reduced.end(), [](UChar32 scalar) { return scalar >= 0x300; })) {
+            orderMarks(reduced, 0);
+        }
+        for (const UChar32 scalar : reduced) {
+            out.append(scalar);
+        }
+    }
+
+    // Reduces the piece of text from `pieceBegin` (a certain character boundary) to the next
+    // certain boundary, cut into characters as forEachCharacter cuts it; returns its end.
+    std::size_t appendPiece(std::string_view text, std::size_t pieceBegin, ReducedText& out) const {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+        std::size_t end = pieceBegin;
+        UChar32 scalar = 0;
+        U8_NEXT_OR_FFFD(bytes, end, text.size(), scalar);
+        for (std::size_t next = end; next < text.size(); end = next) {
+            const UChar32 before = scalar;
+            U8_NEXT_OR_FFFD(bytes, next, text.size(), scalar);
+            if (certainBoundary(before, scalar)) {
+                break;
+            }
+        }
+        const Utf16Text decoded = decode(text.substr(pieceBegin, end - pieceBegin));
+        thread_local std::vector<UChar32> reduced;
+        const auto visit = [&](std::int32_t begin, std::int32_t characterEnd) {
+            reduced.clear();
+            for (std::int32_t index = begin; index < characterEnd;) {
+                const UChar32 part = decoded.units.char32At(index);
+                appendReduced(part, reduced);
+                index += U16_LENGTH(part);
+            }
+            const std::size_t reducedBegin = out.bytes().size();
+            appendOrdered(reduced, out);
+            out.addSpan(reducedBegin, pieceBegin + decoded.byteOffsets[static_cast<std::size_t>(begin)],
+                        pieceBegin + decoded.byteOffsets[static_cast<std::size_t>(characterEnd)],
+                        static_cast<std::size_t>(characterEnd - begin));
+            return true;
+        };
+        visitCharactersOfPiece(decoded.units, 0, decoded.units.length(), visit);
+        return end;
+    }
+
+    void appendReduced(UChar32 scalar, std::vector<UChar32>& out) const {
+        const ReductionTable::Entry& entry = table_[scalar];
+        if (!entry.direct) {
+            reduction_.append(scalar, out);
+            return;
+        }
+        for (std::size_t index = 0; index < entry.size;) {
+            UChar32 part = 0;
+            U8_NEXT_UNSAFE(entry.bytes.data(), index, part);
+            out.push_back(part);
+        }
+    }
+
+    const Reduction& reduction_;
+    ReductionTable table_;
+    std::array<char, 0x80> ascii_{};
+};
+
+// Occurrences of the reduced needle in the reduced text that cover whole characters of it,
+// without overlaps, as ranges of the original text. A byte match of well-formed UTF-8 always
+// starts and ends at scalar boundaries, so it is exactly a match of scalars.
+std::vector<UnicodeText::Range> findReduced(const ReducedText& reduced, std::string_view needle, bool firstOnly) {
+    std::vector<UnicodeText::Range> found;
+    if (needle.empty()) {
+        return found;
+    }
+    const std::string_view haystack = reduced.bytes();
+    for (std::size_t at = haystack.find(needle); at != std::string_view::npos;) {
+        const std::size_t end = at + needle.size();
+        if (!reduced.isBoundary(at) || !reduced.isBoundary(end)) {
+            at = haystack.find(needle, at + 1);
+            continue;
+        }
+        const auto [begin, utf16Begin] = reduced.characterBegin(at);
+        const auto [stop, utf16Stop] = reduced.characterEnd(end - 1);
+        found.push_back({begin, stop, utf16Begin, utf16Stop});
+        if (firstOnly) {
+            break;
+        }
+        at = haystack.find(needle, end);
+    }
+    return found;
+}
+
+std::vector<UnicodeText::Range> findReducedTerm(std::string_view text, std::string_view term,
+                                                UnicodeText::Locale locale, bool firstOnly) {
+    const TableReduction& reduction = TableReduction::of(locale);
+    thread_local ReducedText reducedTerm;
+    thread_local ReducedText reducedText;
+    reduction.reduce(term, reducedTerm);
+    if (reducedTerm.bytes().empty()) {
+        return {};
+    }
+    reduction.reduce(text, reducedText);
+    return findReduced(reducedText, reducedTerm.bytes(), firstOnly);
 }
 
 }  // namespace
@@ -457,23 +843,29 @@ bool UnicodeText::containsCanonically(std::string_view text, std::string_view pa
 }
 
 std::string UnicodeText::foldedIgnoringCaseAndDiacritics(std::string_view text, Locale locale) {
-    return encode(comparable(text, Reduction::ignoringCaseAndDiacritics(locale)).scalars);
+    ReducedText reduced;
+    TableReduction::of(locale).reduce(text, reduced);
+    return std::string(reduced.bytes());
 }
 
 bool UnicodeText::equalIgnoringCaseAndDiacritics(std::string_view a, std::string_view b, Locale locale) {
-    const Reduction& reduction = Reduction::ignoringCaseAndDiacritics(locale);
-    return comparable(a, reduction).scalars == comparable(b, reduction).scalars;
+    return foldedIgnoringCaseAndDiacritics(a, locale) == foldedIgnoringCaseAndDiacritics(b, locale);
 }
 
 std::vector<UnicodeText::Range> UnicodeText::findIgnoringCaseAndDiacritics(std::string_view text,
                                                                            std::string_view term, Locale locale) {
-    const Reduction& reduction = Reduction::ignoringCaseAndDiacritics(locale);
-    return find(comparable(text, reduction), comparable(term, reduction).scalars, false);
+    return findReducedTerm(text, term, locale, false);
 }
 
 bool UnicodeText::containsIgnoringCaseAndDiacritics(std::string_view text, std::string_view term, Locale locale) {
+    return !findReducedTerm(text, term, locale, true).empty();
+}
+
+std::vector<UnicodeText::Range> UnicodeText::findIgnoringCaseAndDiacriticsThroughIcu(std::string_view text,
+                                                                                     std::string_view term,
+                                                                                     Locale locale) {
     const Reduction& reduction = Reduction::ignoringCaseAndDiacritics(locale);
-    return !find(comparable(text, reduction), comparable(term, reduction).scalars, true).empty();
+    return find(comparable(text, reduction), comparable(term, reduction).scalars, false);
 }
 
 }  // namespace varnelo

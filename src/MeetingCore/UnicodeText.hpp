@@ -81,6 +81,11 @@ public:
     static std::vector<Range> findIgnoringCaseAndDiacritics(std::string_view text, std::string_view term,
                                                             Locale locale);
     static bool containsIgnoringCaseAndDiacritics(std::string_view text, std::string_view term, Locale locale);
+    // The same search made the slow way, asking ICU about every scalar of both texts instead of
+    // reading the folding table filled from it: the reference the fast search must always agree
+    // with.
+    static std::vector<Range> findIgnoringCaseAndDiacriticsThroughIcu(std::string_view text, std::string_view term,
+                                                                      Locale locale);
 };
 
 }  // namespace varnelo

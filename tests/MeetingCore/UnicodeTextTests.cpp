@@ -1,8 +1,10 @@
 #include "MeetingCore/UnicodeText.hpp"
 
 #include <gtest/gtest.h>
+#include <unicode/utf8.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace varnelo {
@@ -355,6 +357,78 @@ TEST(UnicodeText, FoundRangesCountBytesAndUtf16Units) {
     const std::string broken = "\xFF\xE2\x82x M\u00FCller";
     EXPECT_EQ(UnicodeText::findIgnoringCaseAndDiacritics(broken, "muller", Locale::root),
               (std::vector<UnicodeText::Range>{{5, 12, 4, 10}}));
+}
+
+
+// Runs both searches, the table-driven one and the one asking ICU about every scalar, and
+// reports where they differ.
+void expectSameAsThroughIcu(const std::string& text, const std::string& term) {
+    for (const Locale locale : {Locale::root, Locale::german}) {
+        const auto reference = UnicodeText::findIgnoringCaseAndDiacriticsThroughIcu(text, term, locale);
+        EXPECT_EQ(UnicodeText::findIgnoringCaseAndDiacritics(text, term, locale), reference)
+            << "\"" << term << "\" in \"" << text << "\"";
+        EXPECT_EQ(UnicodeText::containsIgnoringCaseAndDiacritics(text, term, locale), !reference.empty())
+            << "\"" << term << "\" in \"" << text << "\"";
+    }
+}
+
+TEST(UnicodeText, TableDrivenSearchFindsExactlyWhatIcuFindsScalarByScalar) {
+    const std::vector<std::string> texts = {
+        "",
+        "M\u00FCller, MU\u0308LLER und Mu\u0308ller treffen Muller und M\u00DCLLER",
+        "Stra\u00DFe STRASSE Strasse \u1E9E Ma\u00DFe und Masse, gr\u00FC\u00DFe Gr\u00FCsse",
+        "\u0130stanbul \u0131stanbul Istanbul istanbul I\u0307stanbul",
+        "\uFB01nanzen \uFB00 \uFB03zient \uFB06ehen \u0149",
+        "x" + family + "y \U0001F44D\U0001F3FD Daumen \U0001F600",
+        "Cafe\u0301 CAF\u00C9 cafe\u0301\u0327 \u00C5ngstr\u00F6m A\u030Angstro\u0308m \u212Bngstr\u00F6m",
+        "a\xFF" "b\xE2\x82 M\u00FCller\xC0\xAF \xED\xA0\x80z\xF4\x90\x80\x80",
+        "\r\nZeile\r\n\u0308x\r\r\n\n\r",
+        "\u0301\u0301am Anfang \u0301",
+        "\u03A9\u03BC\u03AD\u03B3\u03B1 \u038C\u039C\u0395\u0393\u0391 \u03C2 \u03C3 \u03A3 \u1FB3 \u1FBC \u0345",
+        "\uD55C\uAD6D\uC5B4 \u1112\u1161\u11AB\uAD6D\uC5B4",
+        "\uFF21\uFF22\uFF23 abc \uFF76 \u30AB",
+        "\u01F0 J\u030C \u1E9B\u0323 \u00AD soft a\u200Bb x\u200Dy",
+        "\u0915\u094D\u0937\u0924\u094D\u0930\u093F\u092F \u0E20\u0E32\u0E29\u0E32\u0E44\u0E17\u0E22",
+        "The quick brown fox jumps over the lazy dog; THE QUICK BROWN FOX\tJUMPS.",
+        // Eight-byte runs of ASCII ending in a CR, before an LF, a mark or a letter beyond U+02FF.
+        "abcdefg\r\nijklmnop\rqrstuvwx\r\nABCDEFGH\u0301 abcdefghi\u0308 ABCDEFGH\u2013abcdefgh\u00FC",
+        "\u2026\u201EZitat\u201C \u2013 Ende \u20AC 5 \u00BD \u2122",
+    };
+    std::vector<std::string> terms = {
+        "",     " ",        "muller", "M\u00DCLLER", "mu\u0308ller", "ss",     "s",      "strasse",
+        "\u00DF", "\u1E9E", "i",      "I",           "\u0131",       "\u0130", "fi",     "ffi",
+        "\uFB01", family,   "\U0001F44D", "e",       "\u00E9",       "\u0301", "\r\n",   "\n",
+        "\r",   "a",        "zeile",  "\u03C9",      "\u03C3",       "\u03B1\u03B9", "\uD55C", "\u1112",
+        "j",    "st",       "grusse", "x",           "\xFF",         "\uFFFD", "the",    "fox j",
+        "ende", "\u201E",   "\uFF41\uFF42\uFF43", "angstrom", "\u0915", "o\u0308", "b",  "ab",
+    };
+    // Every letter alone, so that each character of the texts ends some occurrence.
+    for (char letter = 'a'; letter <= 'z'; ++letter) terms.emplace_back(1, letter);
+    for (const std::string& text : texts) {
+        for (const std::string& term : terms) expectSameAsThroughIcu(text, term);
+        // Every text also as a term: whole texts, and texts inside longer ones.
+        for (const std::string& other : texts) expectSameAsThroughIcu(text + " " + text, other);
+    }
+}
+
+TEST(UnicodeText, TableDrivenSearchAgreesWithIcuOnEveryScalarOfTheCommonBlocks) {
+    // Latin, Greek, Cyrillic, the marks, Indic and South-East Asian scripts, punctuation and
+    // symbols, presentation forms and half-width forms, emoji; each scalar between letters and
+    // searched for on its own and next to them.
+    const std::vector<std::pair<UChar32, UChar32>> blocks = {
+        {0x0000, 0x2FFF}, {0xAC00, 0xAC40}, {0xFB00, 0xFFFF}, {0x1D400, 0x1D420}, {0x1F300, 0x1FAFF}};
+    for (const auto& [first, last] : blocks) {
+        for (UChar32 scalar = first; scalar <= last; ++scalar) {
+            if (scalar >= 0xD800 && scalar <= 0xDFFF) continue;
+            std::string character(U8_LENGTH(scalar), '\0');
+            std::size_t size = 0;
+            U8_APPEND_UNSAFE(character.data(), size, scalar);
+            const std::string text = "a" + character + "B\u00C4" + character;
+            for (const std::string& term : {character, std::string("b"), "a" + character, character + "b"}) {
+                expectSameAsThroughIcu(text, term);
+            }
+        }
+    }
 }
 
 }  // namespace
