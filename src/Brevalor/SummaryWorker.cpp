@@ -6,6 +6,7 @@
 #include "Brevalor/SummaryProgress.hpp"
 #include "Brevalor/SummaryRun.hpp"
 #include "Brevalor/TitleGeneration.hpp"
+#include "MeetingCore/FailureMessage.hpp"
 #include "MeetingCore/ModelCatalog.hpp"
 #include "MeetingCore/SQLiteJobStore.hpp"
 #include "MeetingCore/WorkerLock.hpp"
@@ -13,20 +14,13 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace varnelo {
 namespace {
 
-// A MeetingError carries its German message; any other error its own description.
-std::string failureMessage(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& error) {
-        return error.what();
-    } catch (...) {
-        return "Unbekannter Fehler in der lokalen Zusammenfassung.";
-    }
-}
+// What a failure that is no standard exception is reported with.
+constexpr std::string_view unknownFailure = "Unbekannter Fehler in der lokalen Zusammenfassung.";
 
 void work(const WorkerArguments& arguments, std::optional<WorkerLock>& lock) {
     SummaryCommand command = SummaryCommand::read(arguments);
@@ -52,7 +46,7 @@ int SummaryWorker::run(const WorkerArguments& arguments) {
         work(arguments, lock);
         return 0;
     } catch (...) {
-        SummaryProgress::send(SummaryProgress::failed, failureMessage(std::current_exception()));
+        SummaryProgress::send(SummaryProgress::failed, FailureMessage::of(std::current_exception(), unknownFailure));
         return 1;
     }
 }

@@ -6,7 +6,8 @@
 #include "MeetingCore/MeetingError.hpp"
 #include "MeetingCore/MeetingFolder.hpp"
 #include "MeetingCore/TranscriptStorage.hpp"
-#include "Vocatrix/FailureMessage.hpp"
+#include "Vocatrix/SpeechWorker.hpp"
+#include "MeetingCore/FailureMessage.hpp"
 
 #include <algorithm>
 #include <vector>
@@ -112,7 +113,7 @@ void MeetingDiarization::recoverUnfinished(const std::function<void(const std::s
         try {
             recover(*session);
         } catch (...) {
-            const std::string message = FailureMessage::of(std::current_exception());
+            const std::string message = FailureMessage::of(std::current_exception(), SpeechWorker::unknownFailure);
             finishWithWhatItHas();
             meetingFailed(message);
         }

@@ -4,7 +4,7 @@
 #include "MeetingCore/MeetingError.hpp"
 #include "MeetingCore/WorkerLock.hpp"
 #include "MeetingCore/WorkerStatusLine.hpp"
-#include "Vocatrix/FailureMessage.hpp"
+#include "MeetingCore/FailureMessage.hpp"
 #include "Vocatrix/InputWatcher.hpp"
 #include "Vocatrix/LeaseHeartbeat.hpp"
 #include "Vocatrix/TranscriptionJob.hpp"
@@ -50,7 +50,7 @@ int SpeechWorker::run(const WorkerArguments& arguments) {
         report("finished");
         return 0;
     } catch (...) {
-        report("failed", FailureMessage::of(std::current_exception()));
+        report("failed", FailureMessage::of(std::current_exception(), unknownFailure));
         return 1;
     }
 }
@@ -76,7 +76,7 @@ void SpeechWorker::process(const JobLease& lease) {
     try {
         complete(lease);
     } catch (...) {
-        fail(lease, FailureMessage::of(std::current_exception()));
+        fail(lease, FailureMessage::of(std::current_exception(), unknownFailure));
     }
 }
 

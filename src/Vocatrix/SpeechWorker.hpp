@@ -25,6 +25,8 @@ namespace varnelo {
 class SpeechWorker {
 public:
     static constexpr std::string_view protocolVersion = "1";
+    // What a failure that is no standard exception is reported with.
+    static constexpr std::string_view unknownFailure = "Unbekannter Fehler in der lokalen Spracherkennung.";
 
     // Returns the process's exit status.
     static int run(const WorkerArguments& arguments);
