@@ -319,6 +319,14 @@ TEST(ModelInstallation, ASecondInstallationInThisProcessIsRefusedAtOnceWhileTheF
         std::unique_lock lock(mutex);
         downloading.wait(lock, [&] { return started; });
     }
+    // The stalled answer sends half the file; until all of it is written the partial file grows
+    // (progress is reported at intervals, so no event tells when).
+    const auto sentBeforeStall = static_cast<std::uintmax_t>(fixture.hub.model("nemotron-asr").size / 2);
+    for (int wait = 0; wait < 2000 && std::filesystem::file_size(fixture.partial("nemotron-asr")) < sentBeforeStall;
+         ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(std::filesystem::file_size(fixture.partial("nemotron-asr")), sentBeforeStall);
     const auto partialBefore = DurableFiles::readFile(fixture.partial("nemotron-asr"));
     EXPECT_EQ(outcomeOf([&] { fixture.installation().install([](const auto&) {}, {}); }),
               "In einer anderen App-Ausgabe läuft bereits eine Modellinstallation.");
