@@ -22,20 +22,22 @@ LiveTextSearch::LiveTextSearch(std::string_view query) {
     }
     // UTF-8 bytes order like the code points they encode.
     std::stable_sort(words.begin(), words.end(), [](const Word& a, const Word& b) { return a.composed < b.composed; });
-    for (Word& word : words) terms_.push_back(std::move(word.spelling));
+    for (Word& word : words) {
+        caselessTerms_.emplace_back(word.spelling, searchLocale);
+        terms_.push_back(std::move(word.spelling));
+    }
 }
 
 bool LiveTextSearch::matches(std::string_view text) const {
-    return std::all_of(terms_.begin(), terms_.end(), [&](const std::string& term) {
-        return UnicodeText::containsIgnoringCaseAndDiacritics(text, term, searchLocale);
-    });
+    return std::all_of(caselessTerms_.begin(), caselessTerms_.end(),
+                       [&](const UnicodeText::CaselessTerm& term) { return term.isIn(text); });
 }
 
 std::vector<UnicodeText::Range> LiveTextSearch::ranges(std::string_view text) const {
     std::vector<UnicodeText::Range> found;
     if (text.empty()) return found;
-    for (const std::string& term : terms_) {
-        std::vector<UnicodeText::Range> occurrences = UnicodeText::findIgnoringCaseAndDiacritics(text, term, searchLocale);
+    for (const UnicodeText::CaselessTerm& term : caselessTerms_) {
+        std::vector<UnicodeText::Range> occurrences = term.findIn(text);
         if (found.empty()) {
             found = std::move(occurrences);
         } else {

@@ -32,6 +32,7 @@ public:
 
 private:
     std::vector<std::string> terms_;
+    std::vector<UnicodeText::CaselessTerm> caselessTerms_;
 };
 
 }  // namespace varnelo

@@ -1,5 +1,7 @@
 #include "MeetingCore/UnicodeText.hpp"
 
+#include "MeetingCore/ByteClasses.hpp"
+
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
@@ -534,6 +536,81 @@ public:
         }
     }
 
+    // Whether `needle` (a reduction) may be searched for with findInLatin: it is ASCII without
+    // CR and LF, which never meet inside a match the two-scalar character CR LF.
+    static bool suitsLatinSearch(std::string_view needle) {
+        return !needle.empty() && std::all_of(needle.begin(), needle.end(), [](char byte) {
+                   return static_cast<std::uint8_t>(byte) < 0x80 && byte != '\r' && byte != '\n';
+               });
+    }
+
+    // The occurrences of a reduced needle that suits the Latin search, found without reducing
+    // the text: there every character is one scalar below U+0300, so a match is a run of
+    // characters whose table entries spell the needle, starting where one of them spells its
+    // first byte. Empty when the text holds anything else (a scalar from U+0300 on, ill-formed
+    // bytes), for the full reduction to decide.
+    std::optional<std::vector<UnicodeText::Range>> findInLatin(std::string_view text, std::string_view needle,
+                                                               bool firstOnly) const {
+        using Bits = ByteClasses::Bits;
+        constexpr std::size_t width = ByteClasses::width;
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+        const auto first = static_cast<std::uint8_t>(needle.front());
+        const ByteClasses::Wanted wanted(spellings(needle[0]), spellings(needle.size() > 1 ? needle[1] : needle[0]));
+        // An ASCII character spelling the first byte starts a match only if the next one spells
+        // the second: a spelling of it, a character beyond ASCII, or one in the next block, which
+        // is not looked at with this one. A lead starts one where some Latin scalar's entry
+        // begins with the first byte.
+        const Bits nextAlwaysMay = needle.size() == 1 ? ~Bits{0} : Bits{1} << (width - 1);
+        const Bits leadsMayStart = latinStarts_[first] ? ~Bits{0} : 0;
+        std::vector<UnicodeText::Range> found;
+        std::size_t resume = 0;
+        std::size_t continuationsBefore = 0;
+        Bits leadBefore = 0;
+        for (std::size_t blockBegin = 0; blockBegin < text.size(); blockBegin += width) {
+            const ByteClasses classes = classesAt(bytes, blockBegin, text.size(), wanted);
+            // Every continuation byte follows a lead, every lead is followed by one. The bits past
+            // the end of the text are clear, so a lead in the last byte fails here too unless it
+            // ends a whole block (then `leadBefore` tells).
+            if ((classes.others | (classes.continuations ^ ((classes.latinLeads << 1) | leadBefore))) != 0) {
+                return std::nullopt;
+            }
+            leadBefore = classes.latinLeads >> (width - 1);
+            const Bits nextMaySpellSecond = ((classes.second | classes.high) >> 1) | nextAlwaysMay;
+            Bits candidates = (classes.first & nextMaySpellSecond) | (classes.latinLeads & leadsMayStart);
+            for (; candidates != 0; candidates &= candidates - 1) {
+                const auto offset = static_cast<unsigned>(std::countr_zero(candidates));
+                const std::size_t at = blockBegin + offset;
+                if (at < resume) {
+                    continue;
+                }
+                const LatinMatch match = matchAt(bytes, at, text.size(), needle);
+                if (match.undecided) {
+                    return std::nullopt;
+                }
+                if (match.characters == 0) {
+                    continue;
+                }
+                const std::size_t utf16Begin =
+                    at - continuationsBefore - countOnes(classes.continuations & ((Bits{1} << offset) - 1));
+                if (found.empty()) {
+                    // Room for the few occurrences a text usually holds, grown once.
+                    found.reserve(4);
+                }
+                found.push_back({at, match.end, utf16Begin, utf16Begin + match.characters});
+                if (firstOnly) {
+                    return found;
+                }
+                resume = match.end;
+            }
+            continuationsBefore += countOnes(classes.continuations);
+        }
+        // A lead in the last byte: the text ends inside a scalar.
+        if (leadBefore != 0) {
+            return std::nullopt;
+        }
+        return found;
+    }
+
 private:
     explicit TableReduction(const Reduction& reduction) : reduction_(reduction), table_(reduction) {
         for (std::size_t scalar = 0; scalar < ascii_.size(); ++scalar) {
@@ -552,6 +629,114 @@ private:
                 throw std::logic_error("ASCII reduces other than by lower-casing capitals");
             }
         }
+        for (std::size_t index = 0; index < latin_.size(); ++index) {
+            const ReductionTable::Entry& entry = table_[static_cast<UChar32>(0x80 + index)];
+            // The Latin search reads every scalar of U+0080..U+02FF from here.
+            if (!entry.direct) {
+                throw std::logic_error("a scalar below U+0300 reduces to more than the table holds");
+            }
+            latin_[index] = entry;
+            const auto firstByte = static_cast<std::uint8_t>(entry.bytes[0]);
+            if (entry.size > 0 && firstByte < latinStarts_.size()) {
+                latinStarts_[firstByte] = true;
+            }
+        }
+    }
+
+    // Where a match of the Latin search that starts at a candidate ends, and how many characters
+    // (each one UTF-16 unit) it covers; no characters when there is none. Undecided when the
+    // match would take in, or end before, a scalar that is not below U+0300: the block scan has
+    // not yet looked at the bytes past its block.
+    struct LatinMatch {
+        std::size_t end = 0;
+        std::size_t characters = 0;
+        bool undecided = false;
+    };
+
+    LatinMatch matchAt(const std::uint8_t* bytes, std::size_t at, std::size_t length, std::string_view needle) const {
+        std::size_t matched = 0;
+        std::size_t index = at;
+        std::size_t characters = 0;
+        while (matched < needle.size()) {
+            if (index == length) {
+                return {};
+            }
+            const UChar32 scalar = latinScalarAt(bytes, index, length);
+            if (scalar < 0) {
+                return {.undecided = true};
+            }
+            if (scalar < 0x80) {
+                if (ascii_[static_cast<std::size_t>(scalar)] != needle[matched]) {
+                    return {};
+                }
+                ++matched;
+                ++index;
+            } else {
+                const ReductionTable::Entry& entry = latin_[static_cast<std::size_t>(scalar) - 0x80];
+                // A match starts with a character that spells something.
+                if ((characters == 0 && entry.size == 0) || entry.size > needle.size() - matched) {
+                    return {};
+                }
+                // Byte by byte: entries are a byte or two, too short for a call to memcmp.
+                for (std::size_t byte = 0; byte < entry.size; ++byte) {
+                    if (entry.bytes[byte] != needle[matched + byte]) {
+                        return {};
+                    }
+                }
+                matched += entry.size;
+                index += 2;
+            }
+            ++characters;
+        }
+        if (index < length && latinScalarAt(bytes, index, length) < 0) {
+            return {.undecided = true};
+        }
+        return {index, characters};
+    }
+
+    // The ASCII byte and its capital.
+    static ByteClasses::Choice spellings(char byte) {
+        const auto lower = static_cast<std::uint8_t>(byte);
+        return {lower, static_cast<std::uint8_t>(lower >= 'a' && lower <= 'z' ? lower - ('a' - 'A') : lower)};
+    }
+
+    // The classes of the block at `blockBegin`. A last short block is read as the last whole
+    // parts of the text, the bits of the bytes already seen dropped; a text shorter than a part
+    // is read with zeros after it, which belong to no class but the choices (cleared for them).
+    static ByteClasses classesAt(const std::uint8_t* bytes, std::size_t blockBegin, std::size_t length,
+                                 const ByteClasses::Wanted& wanted) {
+        constexpr std::size_t width = ByteClasses::width;
+        constexpr std::size_t partWidth = ByteClasses::partWidth;
+        const std::size_t rest = length - blockBegin;
+        if (rest >= width) {
+            return ByteClasses::of(bytes + blockBegin, wanted);
+        }
+        const std::size_t parts = (rest + partWidth - 1) / partWidth;
+        if (length >= parts * partWidth) {
+            ByteClasses classes = ByteClasses::of(bytes + length - parts * partWidth, wanted, parts);
+            classes.dropFirst(parts * partWidth - rest);
+            return classes;
+        }
+        std::array<std::uint8_t, width> padded{};
+        std::copy(bytes, bytes + length, padded.begin());
+        ByteClasses classes = ByteClasses::of(padded.data(), wanted);
+        classes.first &= presentBits(blockBegin, length);
+        classes.second &= presentBits(blockBegin, length);
+        return classes;
+    }
+
+    // std::popcount without the processor's instruction becomes a library call.
+    static std::size_t countOnes(std::uint32_t bits) {
+        bits -= (bits >> 1) & 0x55555555U;
+        bits = (bits & 0x33333333U) + ((bits >> 2) & 0x33333333U);
+        bits = (bits + (bits >> 4)) & 0x0F0F0F0FU;
+        return (bits * 0x01010101U) >> 24;
+    }
+
+    // The bits of the bytes of the block at `blockBegin` that lie in the text.
+    static ByteClasses::Bits presentBits(std::size_t blockBegin, std::size_t length) {
+        const std::size_t present = length - blockBegin;
+        return present >= ByteClasses::width ? ~ByteClasses::Bits{0} : (ByteClasses::Bits{1} << present) - 1;
     }
 
     static constexpr std::size_t asciiWord = sizeof(std::uint64_t);
@@ -690,6 +875,9 @@ private:
     const Reduction& reduction_;
     ReductionTable table_;
     std::array<char, 0x80> ascii_{};
+    // The entries of U+0080..U+02FF, and which ASCII bytes begin one of them.
+    std::array<ReductionTable::Entry, 0x300 - 0x80> latin_{};
+    std::array<bool, 0x80> latinStarts_{};
 };
 
 // Occurrences of the reduced needle in the reduced text that cover whole characters of it,
@@ -718,17 +906,20 @@ std::vector<UnicodeText::Range> findReduced(const ReducedText& reduced, std::str
     return found;
 }
 
-std::vector<UnicodeText::Range> findReducedTerm(std::string_view text, std::string_view term,
-                                                UnicodeText::Locale locale, bool firstOnly) {
-    const TableReduction& reduction = TableReduction::of(locale);
-    thread_local ReducedText reducedTerm;
-    thread_local ReducedText reducedText;
-    reduction.reduce(term, reducedTerm);
-    if (reducedTerm.bytes().empty()) {
+std::vector<UnicodeText::Range> findReducedTerm(std::string_view text, std::string_view needle,
+                                                UnicodeText::Locale locale, bool suitsLatinSearch, bool firstOnly) {
+    if (needle.empty()) {
         return {};
     }
+    const TableReduction& reduction = TableReduction::of(locale);
+    if (suitsLatinSearch) {
+        if (auto found = reduction.findInLatin(text, needle, firstOnly)) {
+            return std::move(*found);
+        }
+    }
+    thread_local ReducedText reducedText;
     reduction.reduce(text, reducedText);
-    return findReduced(reducedText, reducedTerm.bytes(), firstOnly);
+    return findReduced(reducedText, needle, firstOnly);
 }
 
 }  // namespace
@@ -852,13 +1043,26 @@ bool UnicodeText::equalIgnoringCaseAndDiacritics(std::string_view a, std::string
     return foldedIgnoringCaseAndDiacritics(a, locale) == foldedIgnoringCaseAndDiacritics(b, locale);
 }
 
+UnicodeText::CaselessTerm::CaselessTerm(std::string_view term, Locale locale)
+    : reduced_(foldedIgnoringCaseAndDiacritics(term, locale)),
+      locale_(locale),
+      suitsLatinSearch_(TableReduction::suitsLatinSearch(reduced_)) {}
+
+std::vector<UnicodeText::Range> UnicodeText::CaselessTerm::findIn(std::string_view text) const {
+    return findReducedTerm(text, reduced_, locale_, suitsLatinSearch_, false);
+}
+
+bool UnicodeText::CaselessTerm::isIn(std::string_view text) const {
+    return !findReducedTerm(text, reduced_, locale_, suitsLatinSearch_, true).empty();
+}
+
 std::vector<UnicodeText::Range> UnicodeText::findIgnoringCaseAndDiacritics(std::string_view text,
                                                                            std::string_view term, Locale locale) {
-    return findReducedTerm(text, term, locale, false);
+    return CaselessTerm(term, locale).findIn(text);
 }
 
 bool UnicodeText::containsIgnoringCaseAndDiacritics(std::string_view text, std::string_view term, Locale locale) {
-    return !findReducedTerm(text, term, locale, true).empty();
+    return CaselessTerm(term, locale).isIn(text);
 }
 
 std::vector<UnicodeText::Range> UnicodeText::findIgnoringCaseAndDiacriticsThroughIcu(std::string_view text,

@@ -81,6 +81,18 @@ public:
     static std::vector<Range> findIgnoringCaseAndDiacritics(std::string_view text, std::string_view term,
                                                             Locale locale);
     static bool containsIgnoringCaseAndDiacritics(std::string_view text, std::string_view term, Locale locale);
+    // A term of those two searches folded once, for searching many texts.
+    class CaselessTerm {
+    public:
+        CaselessTerm(std::string_view term, Locale locale);
+        std::vector<Range> findIn(std::string_view text) const;
+        bool isIn(std::string_view text) const;
+
+    private:
+        std::string reduced_;
+        Locale locale_;
+        bool suitsLatinSearch_;
+    };
     // The same search made the slow way, asking ICU about every scalar of both texts instead of
     // reading the folding table filled from it: the reference the fast search must always agree
     // with.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unicode/utf8.h>
 
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -408,6 +409,32 @@ TEST(UnicodeText, TableDrivenSearchFindsExactlyWhatIcuFindsScalarByScalar) {
         for (const std::string& term : terms) expectSameAsThroughIcu(text, term);
         // Every text also as a term: whole texts, and texts inside longer ones.
         for (const std::string& other : texts) expectSameAsThroughIcu(text + " " + text, other);
+    }
+}
+
+TEST(UnicodeText, SearchInLongLatinTextsAgreesWithIcuWhereverThePiecesFall) {
+    // Latin text is searched sixteen and thirty-two bytes at a time: occurrences, two-byte
+    // letters, ill-formed bytes and characters beyond Latin fall on every place of those blocks
+    // and across their borders, in texts of every length around them.
+    const std::vector<std::string> latin = {
+        "a", "M", "u", "L", "l", "e", "R", "r", " ", "S", "s", "\t", "\n", std::string(1, '\0'),
+        "\u00FC", "\u00DC", "\u00DF", "\u00E9", "\u0133", "\u01C6", "\u0130", "\u0131", "\u02B0", "\u00AD", "\u00B5"};
+    const std::vector<std::string> disturbing = {
+        "\u0301", "\u1E3F", "\r\n", "\r", "\xC3", "\x80", "\xC0\x80", "\xCC", "\u2013", "\U0001F600", "\uFF4D"};
+    const std::vector<std::string> terms = {"muller", "M\u00DCLLER", "u", "ss", "\u00DF", "ij", "dz", "i", "m", "mu",
+                                            "ull", "lu", "e", "r s", "\u02B0", "\u00B5"};
+    std::mt19937 random(20261214);
+    const auto pick = [&](const std::vector<std::string>& pieces) {
+        return pieces[std::uniform_int_distribution<std::size_t>(0, pieces.size() - 1)(random)];
+    };
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        const int pieces = std::uniform_int_distribution<int>(1, 70)(random);
+        for (int piece = 0; piece < pieces; ++piece) {
+            text += round % 3 == 0 && piece == pieces / 2 ? pick(disturbing) : pick(latin);
+            if (piece % 5 == 0) text += "M\u00FCller";
+        }
+        for (const std::string& term : terms) expectSameAsThroughIcu(text, term);
     }
 }
 
