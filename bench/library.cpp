@@ -5,7 +5,10 @@
 //   writing the same bytes atomically by hand: the rest is copying, checking and encoding;
 // - the highlight ranges of a search term over the segments of a three-hour transcript, as the
 //   meeting view asks for them, against a plain case-sensitive substring search of the same
-//   segments (target: at most 5 times the baseline).
+//   segments (target: at most 5 times the baseline). The view makes one pass per keystroke,
+//   after other work; so each measured pass follows an unmeasured pass of the other search.
+//   Passes repeated back to back are measured too, for comparison: there the plain search gains
+//   most, from caches and branch history trained on exactly these segments.
 #include "MeetingCore/DurableFiles.hpp"
 #include "MeetingCore/JsonCoding.hpp"
 #include "MeetingCore/LiveTextSearch.hpp"
@@ -120,29 +123,35 @@ std::vector<std::string> threeHourTranscript() {
     return segments;
 }
 
-void plainSubstringSearch(benchmark::State& state) {
-    const auto segments = threeHourTranscript();
+std::size_t plainPass(const std::vector<std::string>& segments) {
     std::size_t found = 0;
-    for (auto _ : state) {
-        found = 0;
-        for (const std::string& segment : segments) {
-            for (auto at = segment.find(searchTerm); at != std::string::npos;
-                 at = segment.find(searchTerm, at + searchTerm.size())) {
-                ++found;
-            }
+    for (const std::string& segment : segments) {
+        for (auto at = segment.find(searchTerm); at != std::string::npos;
+             at = segment.find(searchTerm, at + searchTerm.size())) {
+            ++found;
         }
-        benchmark::DoNotOptimize(found);
     }
-    state.counters["found"] = static_cast<double>(found);
+    return found;
 }
 
-void liveSearchRanges(benchmark::State& state) {
+std::size_t livePass(const std::vector<std::string>& segments, const LiveTextSearch& search) {
+    std::size_t found = 0;
+    for (const std::string& segment : segments) found += search.ranges(segment).size();
+    return found;
+}
+
+void searchPasses(benchmark::State& state, bool live, bool afterOtherSearch) {
     const auto segments = threeHourTranscript();
     const LiveTextSearch search{searchTerm};
+    const auto pass = [&](bool liveSearch) { return liveSearch ? livePass(segments, search) : plainPass(segments); };
     std::size_t found = 0;
     for (auto _ : state) {
-        found = 0;
-        for (const std::string& segment : segments) found += search.ranges(segment).size();
+        if (afterOtherSearch) {
+            state.PauseTiming();
+            benchmark::DoNotOptimize(pass(!live));
+            state.ResumeTiming();
+        }
+        found = pass(live);
         benchmark::DoNotOptimize(found);
     }
     state.counters["found"] = static_cast<double>(found);
@@ -150,8 +159,16 @@ void liveSearchRanges(benchmark::State& state) {
 
 BENCHMARK(atomicWriteOfTheSameBytes)->Name("atomic write of the library's bytes")->Unit(benchmark::kMillisecond);
 BENCHMARK(updateOfOneThousandMeetings)->Name("update of 1,000 meetings")->Unit(benchmark::kMillisecond);
-BENCHMARK(plainSubstringSearch)->Name("plain substring search, three hours")->Unit(benchmark::kMillisecond);
-BENCHMARK(liveSearchRanges)->Name("live search ranges, three hours")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(searchPasses, plain, false, true)
+    ->Name("plain substring search, three hours")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(searchPasses, live, true, true)->Name("live search ranges, three hours")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(searchPasses, plainRepeated, false, false)
+    ->Name("plain substring search, three hours, repeated")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(searchPasses, liveRepeated, true, false)
+    ->Name("live search ranges, three hours, repeated")
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -171,6 +188,12 @@ int main(int argc, char** argv) {
         std::printf("library: live search ranges over three hours = %.2f ms; / plain substring search = %.2f "
                     "(target <= 5)\n",
                     live * 1000, live / plain);
+    }
+    const double plainRepeated = reporter.seconds["plain substring search, three hours, repeated"];
+    const double liveRepeated = reporter.seconds["live search ranges, three hours, repeated"];
+    if (plainRepeated > 0 && liveRepeated > 0) {
+        std::printf("library: the same passes repeated back to back = %.2f ms; / plain substring search = %.2f\n",
+                    liveRepeated * 1000, liveRepeated / plainRepeated);
     }
     benchmark::Shutdown();
     return 0;

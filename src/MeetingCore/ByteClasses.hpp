@@ -25,28 +25,23 @@ public:
     static constexpr std::size_t width = 8 * sizeof(Bits);
     static constexpr std::size_t partWidth = partBytes;
 
-    // A byte in either of two spellings (a letter and its capital).
-    struct Choice {
-        std::uint8_t one = 0;
-        std::uint8_t other = 0;
-    };
-
-    // The bytes looked for, spread over every lane once for all the blocks of a text.
+    // The two bytes looked for, spread over every lane once for all the blocks of a text. A
+    // lower-case ASCII letter is also found as its capital; any other byte only as itself.
     class Wanted {
     public:
-        Wanted(Choice first, Choice second)
-            : firstOne_(spread(first.one)),
-              firstOther_(spread(first.other)),
-              secondOne_(spread(second.one)),
-              secondOther_(spread(second.other)) {}
+        Wanted(std::uint8_t first, std::uint8_t second)
+            : first_(spread(first)), firstCase_(spread(caseBit(first))), second_(spread(second)),
+              secondCase_(spread(caseBit(second))) {}
 
     private:
         friend struct ByteClasses;
         static Lanes spread(std::uint8_t byte) { return Lanes{} + byte; }
-        Lanes firstOne_;
-        Lanes firstOther_;
-        Lanes secondOne_;
-        Lanes secondOther_;
+        // The bit that tells a capital from its lower-case letter, where it does.
+        static std::uint8_t caseBit(std::uint8_t byte) { return byte >= 'a' && byte <= 'z' ? 'a' - 'A' : 0; }
+        Lanes first_;
+        Lanes firstCase_;
+        Lanes second_;
+        Lanes secondCase_;
     };
 
     // 0x80..0xFF.
@@ -57,7 +52,7 @@ public:
     Bits latinLeads = 0;
     // C0, C1 (never in UTF-8) and CC..FF (leads of U+0300 and above, or never in UTF-8).
     Bits others = 0;
-    // Bytes that are the first or the second choice looked for.
+    // The bytes that are the first or the second byte looked for.
     Bits first = 0;
     Bits second = 0;
 
@@ -81,8 +76,8 @@ private:
     void add(const std::uint8_t* bytes, const Wanted& wanted, std::size_t shift) {
         Lanes part;
         std::memcpy(&part, bytes, partBytes);
-        first |= signBits((part == wanted.firstOne_) | (part == wanted.firstOther_)) << shift;
-        second |= signBits((part == wanted.secondOne_) | (part == wanted.secondOther_)) << shift;
+        first |= signBits((part | wanted.firstCase_) == wanted.first_) << shift;
+        second |= signBits((part | wanted.secondCase_) == wanted.second_) << shift;
         // No shortcut for parts without high bytes: in German text they alternate with others
         // too irregularly for a branch to pay.
         const Bits partHigh = signBits(part);

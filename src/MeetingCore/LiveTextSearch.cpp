@@ -37,10 +37,10 @@ std::vector<UnicodeText::Range> LiveTextSearch::ranges(std::string_view text) co
     std::vector<UnicodeText::Range> found;
     if (text.empty()) return found;
     for (const UnicodeText::CaselessTerm& term : caselessTerms_) {
-        std::vector<UnicodeText::Range> occurrences = term.findIn(text);
         if (found.empty()) {
-            found = std::move(occurrences);
+            found = term.findIn(text);
         } else {
+            const std::vector<UnicodeText::Range> occurrences = term.findIn(text);
             found.insert(found.end(), occurrences.begin(), occurrences.end());
         }
     }

@@ -548,21 +548,20 @@ public:
     // the text: there every character is one scalar below U+0300, so a match is a run of
     // characters whose table entries spell the needle, starting where one of them spells its
     // first byte. Empty when the text holds anything else (a scalar from U+0300 on, ill-formed
-    // bytes), for the full reduction to decide.
-    std::optional<std::vector<UnicodeText::Range>> findInLatin(std::string_view text, std::string_view needle,
-                                                               bool firstOnly) const {
+    // bytes), for the full reduction to decide: then false, with `found` left holding a part.
+    bool findInLatin(std::string_view text, std::string_view needle, bool firstOnly,
+                     std::vector<UnicodeText::Range>& found) const {
         using Bits = ByteClasses::Bits;
         constexpr std::size_t width = ByteClasses::width;
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
         const auto first = static_cast<std::uint8_t>(needle.front());
-        const ByteClasses::Wanted wanted(spellings(needle[0]), spellings(needle.size() > 1 ? needle[1] : needle[0]));
+        const ByteClasses::Wanted wanted(first, static_cast<std::uint8_t>(needle[needle.size() > 1 ? 1 : 0]));
         // An ASCII character spelling the first byte starts a match only if the next one spells
         // the second: a spelling of it, a character beyond ASCII, or one in the next block, which
         // is not looked at with this one. A lead starts one where some Latin scalar's entry
         // begins with the first byte.
         const Bits nextAlwaysMay = needle.size() == 1 ? ~Bits{0} : Bits{1} << (width - 1);
         const Bits leadsMayStart = latinStarts_[first] ? ~Bits{0} : 0;
-        std::vector<UnicodeText::Range> found;
         std::size_t resume = 0;
         std::size_t continuationsBefore = 0;
         Bits leadBefore = 0;
@@ -572,7 +571,7 @@ public:
             // the end of the text are clear, so a lead in the last byte fails here too unless it
             // ends a whole block (then `leadBefore` tells).
             if ((classes.others | (classes.continuations ^ ((classes.latinLeads << 1) | leadBefore))) != 0) {
-                return std::nullopt;
+                return false;
             }
             leadBefore = classes.latinLeads >> (width - 1);
             const Bits nextMaySpellSecond = ((classes.second | classes.high) >> 1) | nextAlwaysMay;
@@ -585,7 +584,7 @@ public:
                 }
                 const LatinMatch match = matchAt(bytes, at, text.size(), needle);
                 if (match.undecided) {
-                    return std::nullopt;
+                    return false;
                 }
                 if (match.characters == 0) {
                     continue;
@@ -598,17 +597,14 @@ public:
                 }
                 found.push_back({at, match.end, utf16Begin, utf16Begin + match.characters});
                 if (firstOnly) {
-                    return found;
+                    return true;
                 }
                 resume = match.end;
             }
             continuationsBefore += countOnes(classes.continuations);
         }
         // A lead in the last byte: the text ends inside a scalar.
-        if (leadBefore != 0) {
-            return std::nullopt;
-        }
-        return found;
+        return leadBefore == 0;
     }
 
 private:
@@ -692,12 +688,6 @@ private:
             return {.undecided = true};
         }
         return {index, characters};
-    }
-
-    // The ASCII byte and its capital.
-    static ByteClasses::Choice spellings(char byte) {
-        const auto lower = static_cast<std::uint8_t>(byte);
-        return {lower, static_cast<std::uint8_t>(lower >= 'a' && lower <= 'z' ? lower - ('a' - 'A') : lower)};
     }
 
     // The classes of the block at `blockBegin`. A last short block is read as the last whole
@@ -883,11 +873,8 @@ private:
 // Occurrences of the reduced needle in the reduced text that cover whole characters of it,
 // without overlaps, as ranges of the original text. A byte match of well-formed UTF-8 always
 // starts and ends at scalar boundaries, so it is exactly a match of scalars.
-std::vector<UnicodeText::Range> findReduced(const ReducedText& reduced, std::string_view needle, bool firstOnly) {
-    std::vector<UnicodeText::Range> found;
-    if (needle.empty()) {
-        return found;
-    }
+void findReduced(const ReducedText& reduced, std::string_view needle, bool firstOnly,
+                 std::vector<UnicodeText::Range>& found) {
     const std::string_view haystack = reduced.bytes();
     for (std::size_t at = haystack.find(needle); at != std::string_view::npos;) {
         const std::size_t end = at + needle.size();
@@ -903,23 +890,23 @@ std::vector<UnicodeText::Range> findReduced(const ReducedText& reduced, std::str
         }
         at = haystack.find(needle, end);
     }
-    return found;
 }
 
 std::vector<UnicodeText::Range> findReducedTerm(std::string_view text, std::string_view needle,
                                                 UnicodeText::Locale locale, bool suitsLatinSearch, bool firstOnly) {
+    std::vector<UnicodeText::Range> found;
     if (needle.empty()) {
-        return {};
+        return found;
     }
     const TableReduction& reduction = TableReduction::of(locale);
-    if (suitsLatinSearch) {
-        if (auto found = reduction.findInLatin(text, needle, firstOnly)) {
-            return std::move(*found);
-        }
+    if (suitsLatinSearch && reduction.findInLatin(text, needle, firstOnly, found)) {
+        return found;
     }
+    found.clear();
     thread_local ReducedText reducedText;
     reduction.reduce(text, reducedText);
-    return findReduced(reducedText, needle, firstOnly);
+    findReduced(reducedText, needle, firstOnly, found);
+    return found;
 }
 
 }  // namespace
