@@ -650,9 +650,11 @@ private:
     };
 
     LatinMatch matchAt(const std::uint8_t* bytes, std::size_t at, std::size_t length, std::string_view needle) const {
-        std::size_t matched = 0;
-        std::size_t index = at;
-        std::size_t characters = 0;
+        // An ASCII candidate spells the needle's first byte: the block scan compared it.
+        const std::size_t checked = bytes[at] < 0x80 ? 1 : 0;
+        std::size_t matched = checked;
+        std::size_t index = at + checked;
+        std::size_t characters = checked;
         while (matched < needle.size()) {
             if (index == length) {
                 return {};
