@@ -894,21 +894,20 @@ void findReduced(const ReducedText& reduced, std::string_view needle, bool first
     }
 }
 
-std::vector<UnicodeText::Range> findReducedTerm(std::string_view text, std::string_view needle,
-                                                UnicodeText::Locale locale, bool suitsLatinSearch, bool firstOnly) {
-    std::vector<UnicodeText::Range> found;
+// Puts the occurrences of the reduced needle into `found` (empty before).
+void findReducedTerm(std::string_view text, std::string_view needle, UnicodeText::Locale locale, bool suitsLatinSearch,
+                     bool firstOnly, std::vector<UnicodeText::Range>& found) {
     if (needle.empty()) {
-        return found;
+        return;
     }
     const TableReduction& reduction = TableReduction::of(locale);
     if (suitsLatinSearch && reduction.findInLatin(text, needle, firstOnly, found)) {
-        return found;
+        return;
     }
     found.clear();
     thread_local ReducedText reducedText;
     reduction.reduce(text, reducedText);
     findReduced(reducedText, needle, firstOnly, found);
-    return found;
 }
 
 }  // namespace
@@ -1038,11 +1037,18 @@ UnicodeText::CaselessTerm::CaselessTerm(std::string_view term, Locale locale)
       suitsLatinSearch_(TableReduction::suitsLatinSearch(reduced_)) {}
 
 std::vector<UnicodeText::Range> UnicodeText::CaselessTerm::findIn(std::string_view text) const {
-    return findReducedTerm(text, reduced_, locale_, suitsLatinSearch_, false);
+    std::vector<Range> found;
+    findReducedTerm(text, reduced_, locale_, suitsLatinSearch_, false, found);
+    return found;
 }
 
 bool UnicodeText::CaselessTerm::isIn(std::string_view text) const {
-    return !findReducedTerm(text, reduced_, locale_, suitsLatinSearch_, true).empty();
+    // The filter asks this of every text on every keystroke: the list of the first occurrence
+    // is kept, so that asking allocates nothing.
+    thread_local std::vector<Range> first;
+    first.clear();
+    findReducedTerm(text, reduced_, locale_, suitsLatinSearch_, true, first);
+    return !first.empty();
 }
 
 std::vector<UnicodeText::Range> UnicodeText::findIgnoringCaseAndDiacritics(std::string_view text,
