@@ -537,7 +537,7 @@ public:
     }
 
     // Whether `needle` (a reduction) may be searched for with findInLatin: it is ASCII without
-    // CR and LF, which never meet inside a match the two-scalar character CR LF.
+    // CR and LF, so that no match can begin or end inside the two-scalar character CR LF.
     static bool suitsLatinSearch(std::string_view needle) {
         return !needle.empty() && std::all_of(needle.begin(), needle.end(), [](char byte) {
                    return static_cast<std::uint8_t>(byte) < 0x80 && byte != '\r' && byte != '\n';
@@ -627,7 +627,7 @@ private:
         }
         for (std::size_t index = 0; index < latin_.size(); ++index) {
             const ReductionTable::Entry& entry = table_[static_cast<UChar32>(0x80 + index)];
-            // The Latin search reads every scalar of U+0080..U+02FF from here.
+            // Both short ways for Latin text copy or compare these entries as they stand.
             if (!entry.direct) {
                 throw std::logic_error("a scalar below U+0300 reduces to more than the table holds");
             }
@@ -789,10 +789,8 @@ private:
             if (scalar < 0x80) {
                 reduced[size++] = ascii_[static_cast<std::size_t>(scalar)];
             } else {
-                const ReductionTable::Entry& entry = table_[scalar];
-                if (!entry.direct) {
-                    break;
-                }
+                // Every scalar below U+0300 is direct (the constructor makes sure).
+                const ReductionTable::Entry& entry = latin_[static_cast<std::size_t>(scalar) - 0x80];
                 out.grow(size);
                 reduced = out.room(entry.bytes.size() + (length - next));
                 std::copy(entry.bytes.begin(), entry.bytes.end(), reduced + size);
