@@ -4,7 +4,7 @@
 #include "MeetingCore/Uuid.hpp"
 #include "VarneloApp/capture/CaptureApplication.hpp"
 #include "VarneloApp/capture/CaptureSamplePath.hpp"
-#include "VarneloApp/capture/PreviewCapture.hpp"
+#include "VarneloApp/capture/RecordingCapture.hpp"
 #include "VarneloApp/capture/TrackSource.hpp"
 #include "VarneloApp/support/SerialQueue.hpp"
 #include "VarneloApp/support/TaskHandle.hpp"
@@ -37,7 +37,7 @@ struct MeetingSession;
 // audio life-cycle log.
 //
 // Made and kept as a shared object; background work holds it weakly.
-class CaptureService final : public PreviewCapture, public std::enable_shared_from_this<CaptureService> {
+class CaptureService final : public RecordingCapture, public std::enable_shared_from_this<CaptureService> {
 public:
     using EventHandler = CaptureSamplePath::EventHandler;
     using ClockWriter = CaptureSamplePath::ClockWriter;
@@ -104,8 +104,8 @@ public:
     void stop(CancellationToken cancellation, Completion done) override;
     // Pause closes both tracks' spans and drops audio until resumed; mute does so for the
     // microphone only. A failure to close a span is reported and changes nothing.
-    void setPaused(bool paused, Completion done);
-    void setMuted(bool muted, Completion done);
+    void setPaused(bool paused, Completion done) override;
+    void setMuted(bool muted, Completion done) override;
 
     bool hasActiveCapture() const override { return stream_ != nullptr || legacyMicrophone_ != nullptr; }
     std::string startupHint() const override { return startupHint_; }

@@ -1,0 +1,154 @@
+#include "VarneloApp/viewmodel/RecorderViewModel.hpp"
+
+#include "MeetingCore/AudioInputSelection.hpp"
+#include "MeetingCore/DataDirectoryPreference.hpp"
+#include "MeetingCore/DurableFiles.hpp"
+#include "MeetingCore/MeetingFolder.hpp"
+#include "VarneloApp/support/ErrorDescription.hpp"
+#include "VarneloApp/support/RunOn.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <utility>
+
+namespace varnelo {
+
+namespace {
+
+constexpr const char* storagePrefix = "Lokaler Speicher konnte nicht geöffnet werden: ";
+constexpr const char* libraryPrefix = "Meeting-Bibliothek konnte nicht geladen werden: ";
+constexpr const char* retentionPrefix = "Audioaufbewahrung konnte nicht geladen werden; Audio bleibt erhalten: ";
+
+AudioInputSelection selectionOf(std::int32_t application, const std::string& microphone) {
+    return AudioInputSelection::fromChoice(application, microphone);
+}
+
+}  // namespace
+
+std::shared_ptr<RecorderViewModel> RecorderViewModel::make(Ports ports, std::optional<std::filesystem::path> storageRoot,
+                                                           std::shared_ptr<AudioPreviewController> preview,
+                                                           Executor::Clock::duration detailAutosaveDelay) {
+    std::shared_ptr<RecorderViewModel> model(
+        new RecorderViewModel(std::move(ports), std::move(preview), detailAutosaveDelay));
+    model->open(storageRoot);
+    model->bindControllers();
+    return model;
+}
+
+RecorderViewModel::RecorderViewModel(Ports ports, std::shared_ptr<AudioPreviewController> preview,
+                                     Executor::Clock::duration detailAutosaveDelay)
+    : ports_(std::move(ports)), detailAutosaveDelay_(detailAutosaveDelay), preview_(std::move(preview)) {
+    if (!preview_) {
+        preview_ = AudioPreviewController::make(ports_.main, AudioPreviewController::defaultTimeout,
+                                                ports_.previewCaptures);
+    }
+}
+
+RecorderViewModel::~RecorderViewModel() {
+    // The preview controller may outlive us (it was handed in); its observer must not.
+    preview_->setObserver({});
+}
+
+void RecorderViewModel::open(const std::optional<std::filesystem::path>& storageRoot) {
+    const auto saved = DataDirectoryPreference::selectedRoot(ports_.preferences);
+    root_ = storageRoot.value_or(saved.value_or(DataDirectoryPreference::defaultRoot()));
+
+    std::optional<std::string> storageMessage;
+    try {
+        if (!storageRoot && saved) DataDirectoryPreference::validate(root_);
+        DurableFiles::makePrivateFolders(root_);
+        applicationLock_.emplace(root_, WorkerLock::Purpose::application);
+        auto store = std::make_unique<DurableChunkStore>(root_ / "Meetings");
+        auto database = std::make_unique<SQLiteJobStore>(root_ / SQLiteJobStore::fileName);
+        store_ = std::move(store);
+        database_ = std::move(database);
+    } catch (...) {
+        storageMessage = storagePrefix + describeError(std::current_exception());
+    }
+
+    inference_ = std::make_unique<InferenceController>(ports_.main, root_, database_.get(), ports_.models,
+                                                       ports_.workers);
+    if (storageMessage) errorMessage_ = storageMessage;
+
+    if (applicationLock_) {
+        try {
+            library_ = std::make_unique<MeetingLibrary>(root_);
+            libraryState_ = library_->snapshot();
+        } catch (...) {
+            errorMessage_ = libraryPrefix + describeError(std::current_exception());
+        }
+    }
+
+    try {
+        audioRetention_ = AudioRetentionPolicy::load(root_);
+    } catch (...) {
+        warning_ = retentionPrefix + describeError(std::current_exception());
+    }
+}
+
+void RecorderViewModel::bindControllers() {
+    const std::weak_ptr<RecorderViewModel> weak = weak_from_this();
+    preview_->setObserver([weak] {
+        if (const auto model = weak.lock()) model->notify(RecorderChange::preview);
+    });
+    inferenceObserver_ = inference_->observe([weak] {
+        if (const auto model = weak.lock()) model->notify(RecorderChange::processing);
+    });
+    inference_->setNextTitleCandidate([weak]() -> std::optional<Uuid> {
+        const auto model = weak.lock();
+        return model ? model->nextAutomaticTitle() : std::nullopt;
+    });
+    inference_->setDidGenerateTitle([weak](const Uuid& id) {
+        if (const auto model = weak.lock()) model->applyAutomaticTitle(id);
+    });
+}
+
+ChangeObservers::Subscription RecorderViewModel::observe(RecorderChange group, ChangeObservers::Observer observer) {
+    return observers_.at(static_cast<std::size_t>(group)).subscribe(std::move(observer));
+}
+
+void RecorderViewModel::notify(RecorderChange group) const { observers_.at(static_cast<std::size_t>(group)).notify(); }
+
+void RecorderViewModel::inBackground(std::function<void()> work,
+                                     std::function<void(RecorderViewModel&, std::exception_ptr)> done) {
+    const std::weak_ptr<RecorderViewModel> weak = weak_from_this();
+    runOn(background_, ports_.main, std::move(work), [weak, done = std::move(done)](std::exception_ptr error) {
+        if (const auto model = weak.lock()) done(*model, error);
+    });
+}
+
+// Derived values --------------------------------------------------------------------------------
+
+bool RecorderViewModel::canStart() const {
+    return !isBusy_ && !isRecording_ && !preview_->requiresRestart() && !audioRestartRequired_ && consentConfirmed_ &&
+           selectionOf(selectedApplication_, selectedMicrophone_).hasInput() && store_ && database_ && !capture_ &&
+           library_;
+}
+
+bool RecorderViewModel::canPreview() const {
+    return sourcesLoaded_ && !previewSuppressed_ && !preview_->requiresRestart() && !audioRestartRequired_ &&
+           !isBusy_ && !isRecording_ && !capture_ && database_ && library_;
+}
+
+std::string RecorderViewModel::trackDescription() const {
+    switch (selectionOf(selectedApplication_, selectedMicrophone_).sources().size()) {
+        case 2: return "Zwei Tonspuren · lokal gespeichert";
+        case 1: return "Eine Tonspur · lokal gespeichert";
+        default: return "Mindestens einen Toneingang auswählen";
+    }
+}
+
+std::string RecorderViewModel::time(double seconds) {
+    // Anything a 64-bit count cannot hold (and NaN) shows as zero instead of overflowing.
+    constexpr double limit = 9.2e18;
+    const std::int64_t whole = std::isfinite(seconds) && seconds > 0 && seconds < limit
+                                   ? static_cast<std::int64_t>(std::trunc(seconds))
+                                   : 0;
+    char text[48];
+    std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", static_cast<long long>(whole / 3600),
+                  static_cast<long long>((whole / 60) % 60), static_cast<long long>(whole % 60));
+    return text;
+}
+
+}  // namespace varnelo
