@@ -1,0 +1,63 @@
+#include "RecorderHarness.hpp"
+
+#include <thread>
+
+namespace varnelo::test {
+
+RecorderHarness::RecorderHarness() {
+    std::filesystem::create_directories(temp / "home/.local/share");
+    std::filesystem::create_directories(models);
+    std::filesystem::create_directories(workers);
+}
+
+RecorderHarness::~RecorderHarness() {
+    // Work the view model left on its queues reports back as main-thread tasks, which are
+    // dropped with the executor; the model goes first so its queues are joined.
+    model_.reset();
+}
+
+RecorderViewModel::Ports RecorderHarness::ports() {
+    return RecorderViewModel::Ports{
+        .main = main,
+        .makeCapture =
+            [this](const DurableChunkStore&, SQLiteJobStore&, const MeetingSession&, PreviewCapture::EventHandler onEvent) {
+                auto capture = std::make_shared<FakeRecordingCapture>(main, std::move(onEvent));
+                capture->answerAtOnce = capturesAnswerAtOnce;
+                captures.push_back(capture);
+                return capture;
+            },
+        .listApplications =
+            [this](RecorderViewModel::ApplicationsHandler done) {
+                main.post([this, done = std::move(done)] {
+                    std::vector<CaptureApplication> list{CaptureApplication::off(), CaptureApplication::systemOutput()};
+                    list.insert(list.end(), runningApplications.begin(), runningApplications.end());
+                    done(list, applicationsError);
+                });
+            },
+        .microphones = microphones,
+        .previewCaptures =
+            [this](PreviewCapture::EventHandler onEvent) {
+                auto capture = std::make_shared<FakeRecordingCapture>(main, std::move(onEvent));
+                capture->answerAtOnce = true;
+                previewCaptures.push_back(capture);
+                return capture;
+            },
+        .preferences = preferences,
+        .trash = trash,
+        .shell = shell,
+        .dialogs = dialogs,
+        .models = models,
+        .workers = workers,
+    };
+}
+
+RecorderViewModel& RecorderHarness::make(std::optional<std::filesystem::path> storageRoot) {
+    model_ = RecorderViewModel::make(ports(), std::move(storageRoot), nullptr, autosaveDelay);
+    return *model_;
+}
+
+bool RecorderHarness::runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    return main.runUntil(done, timeout);
+}
+
+}  // namespace varnelo::test

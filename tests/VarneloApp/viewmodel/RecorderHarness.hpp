@@ -1,0 +1,79 @@
+#pragma once
+
+#include "FakeMicrophoneEnumerator.hpp"
+#include "FakeRecordingCapture.hpp"
+#include "FolderTrash.hpp"
+#include "RecordingDesktopShell.hpp"
+#include "ScriptedDialogs.hpp"
+#include "VarneloApp/viewmodel/RecorderViewModel.hpp"
+#include "support/InMemoryUserPreferences.hpp"
+#include "support/ManualExecutor.hpp"
+#include "support/ScopedEnvironmentVariable.hpp"
+#include "support/TempDirectory.hpp"
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace varnelo::test {
+
+// A recorder view model on a manual executor over a temporary data folder, with fakes at every
+// port: captures the test answers (one per recording, and the preview's), a microphone list,
+// a file manager that notes what it was asked to show, scripted dialogs and a trash folder.
+// HOME and XDG_DATA_HOME point into the temporary folder, so nothing of the user's is touched.
+class RecorderHarness {
+public:
+    static constexpr auto autosaveDelay = std::chrono::seconds(60);
+
+    RecorderHarness();
+    ~RecorderHarness();
+    RecorderHarness(const RecorderHarness&) = delete;
+    RecorderHarness& operator=(const RecorderHarness&) = delete;
+
+    // The view model on `dataFolder()` (or, with no value, on the saved choice or the default).
+    RecorderViewModel& make(std::optional<std::filesystem::path> storageRoot);
+    RecorderViewModel& make() { return make(dataFolder()); }
+    RecorderViewModel& model() { return *model_; }
+    std::shared_ptr<RecorderViewModel> shared() { return model_; }
+    // Releases the view model (and with it the application lock).
+    void release() { model_.reset(); }
+
+    std::filesystem::path dataFolder() const { return temp / "data"; }
+
+    // Runs main-thread tasks as they come (also those posted from the view model's queues)
+    // until `done` holds; false after `timeout` of real time.
+    bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(30));
+
+    // The capture of the latest recording; null before the first start.
+    FakeRecordingCapture* capture() const { return captures.empty() ? nullptr : captures.back().get(); }
+
+    TempDirectory temp;
+    ScopedEnvironmentVariable home{"HOME", (temp / "home").string()};
+    ScopedEnvironmentVariable dataHome{"XDG_DATA_HOME", (temp / "home/.local/share").string()};
+    ManualExecutor main;
+    InMemoryUserPreferences preferences;
+    FakeMicrophoneEnumerator microphones{main};
+    RecordingDesktopShell shell;
+    ScriptedDialogs dialogs;
+    FolderTrash trash{temp / "trash"};
+    // What the application list answers (after "Aus" and "Gesamter Systemton"), or its error.
+    std::vector<CaptureApplication> runningApplications;
+    std::exception_ptr applicationsError;
+    // The recording captures made so far, and the level preview's.
+    std::vector<std::shared_ptr<FakeRecordingCapture>> captures;
+    std::vector<std::shared_ptr<FakeRecordingCapture>> previewCaptures;
+    // Whether a new capture answers every call at once (see FakeRecordingCapture).
+    bool capturesAnswerAtOnce = true;
+    std::filesystem::path models = temp / "models";
+    std::filesystem::path workers = temp / "workers";
+
+private:
+    RecorderViewModel::Ports ports();
+
+    std::shared_ptr<RecorderViewModel> model_;
+};
+
+}  // namespace varnelo::test
