@@ -287,6 +287,12 @@ private:
     void handle(const CaptureEvent& event);
     void schedule(bool flushTail);
 
+    // Helpers of sources, session events, drafts, entry edits and automatic titles.
+
+    // Helpers of recording start, pause, mute and stop.
+
+    // Helpers of launch recovery, audio actions, library actions and retention.
+
     // Ports and owned services. ----------------------------------------------------------------
     Ports ports_;
     Executor::Clock::duration detailAutosaveDelay_;
