@@ -48,6 +48,9 @@ private:
 
     QApplication& application_;
     QtExecutor main_;
+    // First, so a termination signal is never fatal once the program is being set up: it waits
+    // in the pipe until the event loop runs.
+    TerminationSignals signals_;
     SettingsPreferences preferences_;
     DesktopColorScheme desktopScheme_;
     WindowAppearance appearance_;
@@ -60,7 +63,6 @@ private:
     std::shared_ptr<RecorderViewModel> model_;
     QuitCoordinator quit_;
     std::unique_ptr<AppShell> shell_;
-    TerminationSignals signals_;
 };
 
 }  // namespace varnelo

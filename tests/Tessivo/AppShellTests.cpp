@@ -1,3 +1,6 @@
+// First: the recorder fixture has a member named like a Qt keyword macro.
+#include "RecorderHarness.hpp"
+
 #include "VarneloApp/ui/AppShell.hpp"
 #include "VarneloApp/ui/MainWindow.hpp"
 #include "VarneloApp/ui/MeetingEmptyState.hpp"
@@ -8,7 +11,6 @@
 #include "VarneloApp/processing/ModelSetupController.hpp"
 #include "VarneloApp/viewmodel/QuitCoordinator.hpp"
 
-#include "RecorderHarness.hpp"
 #include "ScriptedQuitQuestions.hpp"
 #include "support/SampleChunks.hpp"
 #include "support/modelhub/SmallModelHub.hpp"
@@ -81,8 +83,8 @@ TEST(AppShell, TheMainWindowOpensWithItsTitleSizeMenusAndPlaceholder) {
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Tessivo"));
     EXPECT_EQ(window.objectName(), QStringLiteral("main"));
-    EXPECT_EQ(window.minimumSize(), MainWindow::minimumSize);
-    EXPECT_EQ(window.size(), MainWindow::defaultSize);
+    EXPECT_EQ(window.minimumSize(), MainWindow::smallestSize);
+    EXPECT_EQ(window.size(), MainWindow::initialSize);
 
     const auto menus = window.menuBar()->actions();
     ASSERT_EQ(menus.size(), 2);

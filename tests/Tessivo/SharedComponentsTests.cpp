@@ -48,8 +48,7 @@ TEST(MeetingTheme, SurfacesTakeTheGreyOfTheirScheme) {
         int panel;
     };
     for (const Row& row : {Row{ColorScheme::dark, 33}, Row{ColorScheme::light, 244}}) {
-        QLabel content(QStringLiteral("Inhalt"));
-        QuietPanel panel(&content);
+        QuietPanel panel(new QLabel(QStringLiteral("Inhalt")));
         inScheme(panel, row.scheme);
         panel.resize(300, 100);
         const QColor middle = drawn(panel).pixelColor(150, 10);
@@ -68,16 +67,15 @@ TEST(MeetingTheme, SurfacesTakeTheGreyOfTheirScheme) {
 TEST(MeetingTheme, APanelSpansTheWidthWithItsContentAtTheLeadingEdge) {
     application();
     auto* content = new QLabel(QStringLiteral("Kurz"));
-    QuietPanel panel(content);
+    auto* panel = new QuietPanel(content);
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(&panel);
+    layout->addWidget(panel);
     window.resize(500, 200);
     window.show();
-    EXPECT_EQ(panel.width(), 500);
+    EXPECT_EQ(panel->width(), 500);
     EXPECT_EQ(content->x(), QuietPanel::padding);
-    panel.setParent(nullptr);
 }
 
 TEST(MeetingEmptyState, IsNeverLowerThanItsMinimumNorStretchedByATallPane) {
@@ -89,7 +87,7 @@ TEST(MeetingEmptyState, IsNeverLowerThanItsMinimumNorStretchedByATallPane) {
     layout->addWidget(empty);
     pane.resize(600, 900);
     pane.show();
-    EXPECT_GE(empty->height(), MeetingEmptyState::minimumHeight);
+    EXPECT_GE(empty->height(), MeetingEmptyState::lowestHeight);
     EXPECT_LT(empty->height(), 900 / 2);
     for (const QLabel* label : empty->findChildren<QLabel*>()) EXPECT_EQ(label->textFormat(), Qt::PlainText);
 }
@@ -120,14 +118,14 @@ TEST(AudioLevelBar, FillsItsShareOfTheWidthAndSaysTheLevel) {
         EXPECT_EQ(bar.accessibleName(), row.label);
     }
 
-    // Half a bar: filled left of the middle, only the faint track right of it.
+    // Half a bar, over the light window: dark left of the middle, only the faint track right of it.
     AudioLevelBar bar(QStringLiteral("Meeting"), 0.5, false);
     inScheme(bar, ColorScheme::light);
-    bar.resize(200, AudioLevelBar::height);
+    bar.resize(200, AudioLevelBar::barHeight);
     const QImage half = drawn(bar);
-    EXPECT_GT(half.pixelColor(60, 2).alpha(), 120);
-    EXPECT_LT(half.pixelColor(140, 2).alpha(), 40);
-    EXPECT_EQ(bar.height(), AudioLevelBar::height);
+    EXPECT_LT(half.pixelColor(60, 2).red(), 150);
+    EXPECT_GT(half.pixelColor(140, 2).red(), 200);
+    EXPECT_EQ(bar.height(), AudioLevelBar::barHeight);
 }
 
 TEST(TrackMeter, TheCaptionSaysWhatIsSecuredOrWhyNot) {
@@ -207,7 +205,7 @@ TEST(MeetingContentTabs, TheSelectionIsATitleComparedExactly) {
     ASSERT_EQ(picked.count(), 2);
     EXPECT_EQ(picked.at(1).at(0).toString(), QStringLiteral("Zusammenfassung"));
     EXPECT_EQ(checked(), std::vector<QString>{QStringLiteral("Zusammenfassung")});
-    EXPECT_LE(tabs.maximumWidth(), MeetingContentTabs::maximumWidth);
+    EXPECT_LE(tabs.maximumWidth(), MeetingContentTabs::widestRow);
 }
 
 TEST(ProjectSidebarLabel, ShowsItsStateAndCallsTheWorkspace) {

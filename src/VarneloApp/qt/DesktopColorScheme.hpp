@@ -2,6 +2,7 @@
 
 #include "VarneloApp/viewmodel/ColorScheme.hpp"
 
+#include <QDBusVariant>
 #include <QObject>
 #include <QVariant>
 

@@ -11,7 +11,7 @@ namespace varnelo {
 
 AudioLevelBar::AudioLevelBar(const QString& title, double level, bool muted, QWidget* parent)
     : QWidget(parent), title_(title), level_(level), muted_(muted) {
-    setFixedHeight(height);
+    setFixedHeight(barHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(accessibleLabel(title_, level_));
 }
@@ -35,7 +35,7 @@ QString AudioLevelBar::accessibleLabel(const QString& title, double level) {
 }
 
 QSize AudioLevelBar::sizeHint() const {
-    return {120, height};
+    return {120, barHeight};
 }
 
 void AudioLevelBar::paintEvent(QPaintEvent*) {

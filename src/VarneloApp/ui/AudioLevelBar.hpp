@@ -22,7 +22,7 @@ public:
     // "<title>, Pegel <n> Prozent" with n the level times 100 cut toward zero, not held to 100.
     static QString accessibleLabel(const QString& title, double level);
 
-    static constexpr int height = 4;
+    static constexpr int barHeight = 4;
 
     QSize sizeHint() const override;
 

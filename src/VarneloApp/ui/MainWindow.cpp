@@ -17,8 +17,8 @@ namespace varnelo {
 MainWindow::MainWindow(ModelSetupController& setup, QWidget* parent) : QMainWindow(parent) {
     setObjectName(QLatin1String(identifier));
     setWindowTitle(QStringLiteral("Tessivo"));
-    setMinimumSize(minimumSize);
-    resize(defaultSize);
+    setMinimumSize(smallestSize);
+    resize(initialSize);
 
     auto* central = new QWidget(this);
     content_ = new QVBoxLayout(central);

@@ -18,8 +18,8 @@ class MainWindow : public QMainWindow {
 
 public:
     static constexpr const char* identifier = "main";
-    static constexpr QSize defaultSize{1180, 780};
-    static constexpr QSize minimumSize{860, 560};
+    static constexpr QSize initialSize{1180, 780};
+    static constexpr QSize smallestSize{860, 560};
 
     explicit MainWindow(ModelSetupController& setup, QWidget* parent = nullptr);
 

@@ -37,7 +37,7 @@ MeetingContentTabs::MeetingContentTabs(const QString& selection, QWidget* parent
         layout->addWidget(tab);
         tabs_.push_back(tab);
     }
-    setMaximumWidth(maximumWidth);
+    setMaximumWidth(widestRow);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     render();
 }

@@ -18,7 +18,7 @@ class MeetingContentTabs : public QWidget {
 
 public:
     static const QStringList& titles();
-    static constexpr int maximumWidth = 420;
+    static constexpr int widestRow = 420;
 
     explicit MeetingContentTabs(const QString& selection, QWidget* parent = nullptr);
 

@@ -26,7 +26,7 @@ MeetingEmptyState::MeetingEmptyState(const QString& title, Symbol symbol, const 
     layout->addWidget(headline);
     layout->addWidget(text);
     layout->addStretch(1);
-    setMinimumHeight(minimumHeight);
+    setMinimumHeight(lowestHeight);
     // As high as its content (at least the minimum), never stretched by a taller pane.
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
 }

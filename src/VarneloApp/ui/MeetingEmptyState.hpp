@@ -14,7 +14,7 @@ class MeetingEmptyState : public QWidget {
 public:
     MeetingEmptyState(const QString& title, Symbol symbol, const QString& description, QWidget* parent = nullptr);
 
-    static constexpr int minimumHeight = 220;
+    static constexpr int lowestHeight = 220;
 };
 
 }  // namespace varnelo

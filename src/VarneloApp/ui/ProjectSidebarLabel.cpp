@@ -60,6 +60,8 @@ ProjectSidebarLabel::ProjectSidebarLabel(const QString& name, bool targeted, boo
 
     row->addWidget(expandButton_, 1);
     row->addWidget(addButton_);
+    // One row high, however much room the sidebar has.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     connect(expandButton_, &QPushButton::clicked, this, &ProjectSidebarLabel::toggleExpanded);
     connect(addButton_, &QToolButton::clicked, this, &ProjectSidebarLabel::addMeeting);
     render();

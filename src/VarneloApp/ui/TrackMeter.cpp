@@ -29,10 +29,6 @@ TrackMeter::TrackMeter(const QString& title, Symbol symbol, double level, double
     bar_ = new AudioLevelBar(title, 0, false, this);
     caption_ = MeetingTheme::label({}, MeetingTheme::TextStyle::caption, this);
     MeetingTheme::makeSecondary(caption_);
-    // Digits of equal width, so the caption does not jitter as the time goes on.
-    QFont digits = caption_->font();
-    digits.setFeature("tnum", 1);
-    caption_->setFont(digits);
     layout->addLayout(heading);
     layout->addWidget(bar_);
     layout->addWidget(caption_);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 int main(int argc, char* argv[]) {
     if (argc != 2) {
