@@ -1,6 +1,3 @@
-// First: the recorder fixture has a member named like a Qt keyword macro.
-#include "RecorderHarness.hpp"
-
 #include "VarneloApp/ui/AppShell.hpp"
 #include "VarneloApp/ui/MainWindow.hpp"
 #include "VarneloApp/ui/MeetingEmptyState.hpp"
@@ -11,6 +8,7 @@
 #include "VarneloApp/processing/ModelSetupController.hpp"
 #include "VarneloApp/viewmodel/QuitCoordinator.hpp"
 
+#include "RecorderHarness.hpp"
 #include "ScriptedQuitQuestions.hpp"
 #include "support/SampleChunks.hpp"
 #include "support/modelhub/SmallModelHub.hpp"

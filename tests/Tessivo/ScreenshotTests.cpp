@@ -1,6 +1,3 @@
-// First: the recorder fixture has a member named like a Qt keyword macro.
-#include "RecorderHarness.hpp"
-
 #include "VarneloApp/ui/AppShell.hpp"
 #include "VarneloApp/ui/AudioLevelBar.hpp"
 #include "VarneloApp/ui/MainWindow.hpp"
@@ -17,6 +14,7 @@
 #include "VarneloApp/processing/ModelSetupController.hpp"
 #include "VarneloApp/viewmodel/QuitCoordinator.hpp"
 
+#include "RecorderHarness.hpp"
 #include "ScriptedQuitQuestions.hpp"
 #include "support/modelhub/SmallModelHub.hpp"
 #include "support/widgets/WidgetTesting.hpp"

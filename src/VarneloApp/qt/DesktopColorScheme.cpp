@@ -39,7 +39,7 @@ void DesktopColorScheme::settingChanged(const QString& changedGroup, const QStri
                                         const QDBusVariant& value) {
     if (changedGroup != group || changedKey != key) return;
     take(value.variant());
-    emit changed();
+    Q_EMIT changed();
 }
 
 void DesktopColorScheme::take(const QVariant& value) {

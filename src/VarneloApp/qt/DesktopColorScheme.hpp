@@ -21,10 +21,10 @@ public:
 
     std::optional<ColorScheme> preferred() const { return preferred_; }
 
-signals:
+Q_SIGNALS:
     void changed();
 
-private slots:
+private Q_SLOTS:
     void settingChanged(const QString& group, const QString& key, const QDBusVariant& value);
 
 private:

@@ -21,7 +21,7 @@ void SettingsPreferences::setString(std::string_view key, const std::string& val
     const QString name = keyOf(key);
     settings_.setValue(name, QString::fromStdString(value));
     settings_.sync();
-    emit changed(name);
+    Q_EMIT changed(name);
 }
 
 }  // namespace varnelo

@@ -19,7 +19,7 @@ public:
     std::optional<std::string> string(std::string_view key) const override;
     void setString(std::string_view key, const std::string& value) override;
 
-signals:
+Q_SIGNALS:
     void changed(const QString& key);
 
 private:

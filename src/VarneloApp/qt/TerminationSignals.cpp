@@ -56,7 +56,7 @@ TerminationSignals::~TerminationSignals() {
 
 void TerminationSignals::readPending() {
     unsigned char byte = 0;
-    while (::read(pipe_[0], &byte, 1) == 1) emit received(byte);
+    while (::read(pipe_[0], &byte, 1) == 1) Q_EMIT received(byte);
 }
 
 }  // namespace varnelo

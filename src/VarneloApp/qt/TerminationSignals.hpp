@@ -17,7 +17,7 @@ public:
     TerminationSignals(const TerminationSignals&) = delete;
     TerminationSignals& operator=(const TerminationSignals&) = delete;
 
-signals:
+Q_SIGNALS:
     void received(int signal);
 
 private:

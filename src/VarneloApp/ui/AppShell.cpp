@@ -46,9 +46,9 @@ void AppShell::openMainWindow() {
 QuitReply AppShell::requestQuit() {
     const QPointer<AppShell> self(this);
     const QuitReply reply = quit_.request([self](bool quit) {
-        if (quit && self != nullptr) emit self->quitDecided();
+        if (quit && self != nullptr) Q_EMIT self->quitDecided();
     });
-    if (reply == QuitReply::now) emit quitDecided();
+    if (reply == QuitReply::now) Q_EMIT quitDecided();
     return reply;
 }
 
@@ -56,7 +56,7 @@ void AppShell::appeared() {
     quit_.attach(model_);
     const QPointer<AppShell> self(this);
     AppStartup::run(model_, setup_, [self] {
-        if (self != nullptr) emit self->startupFinished();
+        if (self != nullptr) Q_EMIT self->startupFinished();
     });
 }
 

@@ -40,7 +40,7 @@ public:
     // Brings the main window back, also after it was closed into the tray.
     void openMainWindow();
 
-signals:
+Q_SIGNALS:
     // The start task ran through (recovery, then the capture sources).
     void startupFinished();
     // A quit request ended in quitting: the program ends its event loop.

@@ -78,12 +78,12 @@ void MainWindow::buildMenus(ModelSetupController& setup) {
 void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     // Restoring a minimised window is not a new appearance of its content.
-    if (!event->spontaneous()) emit appeared();
+    if (!event->spontaneous()) Q_EMIT appeared();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
-    emit closeRequested();
+    Q_EMIT closeRequested();
 }
 
 }  // namespace varnelo

@@ -33,7 +33,7 @@ public:
     QAction* quitAction() const { return quit_; }
     QAction* newMeetingAction() const { return newMeeting_; }
 
-signals:
+Q_SIGNALS:
     // The window's content appeared (first shown, or shown again after it was closed).
     void appeared();
     // The user closed the window; it stays open until told otherwise.

@@ -32,7 +32,7 @@ MeetingContentTabs::MeetingContentTabs(const QString& selection, QWidget* parent
         tab->setFocusPolicy(Qt::TabFocus);
         connect(tab, &QPushButton::clicked, this, [this, title] {
             setSelection(title);
-            emit picked(title);
+            Q_EMIT picked(title);
         });
         layout->addWidget(tab);
         tabs_.push_back(tab);

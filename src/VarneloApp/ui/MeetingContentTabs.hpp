@@ -25,7 +25,7 @@ public:
     void setSelection(const QString& selection);
     const QString& selection() const { return selection_; }
 
-signals:
+Q_SIGNALS:
     void picked(const QString& title);
 
 protected:

@@ -27,7 +27,7 @@ public:
     void setExpanded(bool expanded);
     bool addSymbolShown() const;
 
-signals:
+Q_SIGNALS:
     void toggleExpanded();
     void addMeeting();
 
