@@ -5,6 +5,7 @@
 #include "support/ChildProcess.hpp"
 #include "support/FileTree.hpp"
 #include "support/SoundServer.hpp"
+#include "support/SourceTree.hpp"
 #include "support/TempDirectory.hpp"
 #include "support/TestPrograms.hpp"
 
@@ -38,7 +39,7 @@ ChildProcess::Environment userEnvironment(const std::filesystem::path& home, Chi
     if (const char* asan = std::getenv("ASAN_OPTIONS")) base["ASAN_OPTIONS"] = asan;
     if (const char* ubsan = std::getenv("UBSAN_OPTIONS")) base["UBSAN_OPTIONS"] = ubsan;
     // Fontconfig keeps its caches until the process ends; a sanitizer build would count them.
-    base["LSAN_OPTIONS"] = "suppressions=" VARNELO_TEST_SOURCE_DIR "/Tessivo/leak-suppressions.txt";
+    base["LSAN_OPTIONS"] = "suppressions=" + test::sourceTreeFile("tests/Tessivo/leak-suppressions.txt").string();
     return base;
 }
 
