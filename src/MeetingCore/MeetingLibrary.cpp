@@ -100,17 +100,51 @@ MeetingLibrary::MeetingLibrary(const std::filesystem::path& root, FileSystem& fi
 void MeetingLibrary::update(const std::function<void(LibrarySnapshot&)>& body) {
     LibrarySnapshot changed = snapshot_;
     body(changed);
-    LibrarySnapshot checked = changed.validated();
-    const std::string text = writeJson(encodeJson(checked));
-    Bytes encoded(text.begin(), text.end());
+    const std::vector<std::optional<std::size_t>> unchanged = changed.unchangedIn(snapshot_);
+    changed.validateChange(entryTexts_ ? &snapshot_ : nullptr, unchanged);
+    std::vector<std::string> texts = entryTexts(changed, unchanged);
+    Bytes encoded = fileBytes(changed, texts);
     try {
         DurableFiles::replaceAtomically(url_, encoded, files_);
     } catch (...) {
         restoreFileAfterLateFailure(encoded);
         throw;
     }
-    snapshot_ = std::move(checked);
+    snapshot_ = std::move(changed);
+    entryTexts_ = std::move(texts);
     fileBytes_ = std::move(encoded);
+}
+
+std::vector<std::string> MeetingLibrary::entryTexts(const LibrarySnapshot& changed,
+                                                    const std::vector<std::optional<std::size_t>>& unchanged) const {
+    std::vector<std::string> texts;
+    texts.reserve(changed.meetings.size());
+    for (std::size_t index = 0; index < changed.meetings.size(); ++index) {
+        texts.push_back(entryTexts_ && unchanged[index] ? (*entryTexts_)[*unchanged[index]]
+                                                        : writeJson(encodeJson(changed.meetings[index])));
+    }
+    return texts;
+}
+
+// The bytes `writeJson` gives for the whole snapshot, from the meetings' own texts: the
+// writer's compact form puts them into the "meetings" list, comma-separated.
+Bytes MeetingLibrary::fileBytes(const LibrarySnapshot& snapshot, const std::vector<std::string>& entryTexts) {
+    const std::string frame = writeJson(snapshot.toJsonWithoutMeetings());
+    constexpr std::string_view listStart = "\"meetings\":[";
+    // A key is the only string followed by a colon, and "meetings" is a key only at the top.
+    const std::size_t insertAt = frame.find(listStart) + listStart.size();
+    std::size_t size = frame.size() + entryTexts.size();
+    for (const std::string& text : entryTexts) size += text.size();
+    Bytes bytes;
+    bytes.reserve(size);
+    const auto append = [&bytes](std::string_view text) { bytes.insert(bytes.end(), text.begin(), text.end()); };
+    append(std::string_view(frame).substr(0, insertAt));
+    for (std::size_t index = 0; index < entryTexts.size(); ++index) {
+        if (index > 0) append(",");
+        append(entryTexts[index]);
+    }
+    append(std::string_view(frame).substr(insertAt));
+    return bytes;
 }
 
 // A failure after the rename (syncing the folder) leaves the new content in the file while the
