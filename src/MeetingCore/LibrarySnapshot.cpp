@@ -27,6 +27,18 @@ auto findByID(Records& records, const Uuid& id) -> decltype(records.data()) {
     return found == records.end() ? nullptr : &*found;
 }
 
+void validateDetails(const MeetingEntry& entry) {
+    if (entry.metadata) static_cast<void>(entry.metadata->validated());
+}
+
+void validateTitle(const MeetingEntry& entry) {
+    if (UnicodeText::isBlank(entry.title)) throw invalidLibrary();
+}
+
+void validateProject(const MeetingEntry& entry, const std::vector<MeetingProject>& projects) {
+    if (entry.projectID && !findByID(projects, *entry.projectID)) throw invalidLibrary();
+}
+
 }  // namespace
 
 const MeetingEntry* LibrarySnapshot::meeting(const Uuid& id) const {
@@ -45,14 +57,14 @@ LibrarySnapshot LibrarySnapshot::validated() const {
 
 void LibrarySnapshot::validateChange(const LibrarySnapshot* previous,
                                      const std::vector<std::optional<std::size_t>>& unchanged) {
-    // What passed the checks before passes them again: every check of a meeting's details and
-    // title looks at that entry alone.
+    // What passed the checks before passes them again: the checks of a meeting's details and
+    // title look at that entry alone.
     const auto checkedBefore = [&](std::size_t index) { return previous && unchanged.at(index).has_value(); };
     if (!previous || customFields != previous->customFields) {
         customFields = MeetingFieldDefinition::validated(customFields.value_or(std::vector<MeetingFieldDefinition>{}));
     }
     for (std::size_t index = 0; index < meetings.size(); ++index) {
-        if (!checkedBefore(index) && meetings[index].metadata) static_cast<void>(meetings[index].metadata->validated());
+        if (!checkedBefore(index)) validateDetails(meetings[index]);
     }
     if (!idsAreDistinct(projects) || !idsAreDistinct(meetings)) throw invalidLibrary();
     const bool projectsNamed = std::all_of(projects.begin(), projects.end(), [](const MeetingProject& project) {
@@ -60,10 +72,15 @@ void LibrarySnapshot::validateChange(const LibrarySnapshot* previous,
     });
     if (!projectsNamed) throw invalidLibrary();
     for (std::size_t index = 0; index < meetings.size(); ++index) {
-        const MeetingEntry& entry = meetings[index];
-        if (!checkedBefore(index) && UnicodeText::isBlank(entry.title)) throw invalidLibrary();
-        if (entry.projectID && !findByID(projects, *entry.projectID)) throw invalidLibrary();
+        if (!checkedBefore(index)) validateTitle(meetings[index]);
+        validateProject(meetings[index], projects);
     }
+}
+
+void LibrarySnapshot::validateMeeting(const MeetingEntry& entry, const MeetingEntry* previous) const {
+    if (!previous || entry.metadata != previous->metadata) validateDetails(entry);
+    if (!previous || entry.title != previous->title) validateTitle(entry);
+    validateProject(entry, projects);
 }
 
 std::vector<std::optional<std::size_t>> LibrarySnapshot::unchangedIn(const LibrarySnapshot& previous) const {

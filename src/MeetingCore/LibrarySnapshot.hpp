@@ -46,6 +46,9 @@ struct LibrarySnapshot {
     // details and title only when `unchanged` (see `unchangedIn`) maps it to no entry of
     // `previous`. The field definitions become their validated form; the same errors.
     void validateChange(const LibrarySnapshot* previous, const std::vector<std::optional<std::size_t>>& unchanged);
+    // The checks of `validated` for one entry of this snapshot: its details and title (left out
+    // when they equal those of `previous`, the entry it replaces) and its project. The same errors.
+    void validateMeeting(const MeetingEntry& entry, const MeetingEntry* previous) const;
     // For each meeting, the position in `previous` of an entry with the same id that is equal
     // to it; none for an entry that is new or changed.
     std::vector<std::optional<std::size_t>> unchangedIn(const LibrarySnapshot& previous) const;

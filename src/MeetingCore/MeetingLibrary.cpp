@@ -8,6 +8,7 @@
 #include <exception>
 #include <map>
 #include <optional>
+#include <utility>
 
 namespace varnelo {
 namespace {
@@ -103,15 +104,43 @@ void MeetingLibrary::update(const std::function<void(LibrarySnapshot&)>& body) {
     const std::vector<std::optional<std::size_t>> unchanged = changed.unchangedIn(snapshot_);
     changed.validateChange(entryTexts_ ? &snapshot_ : nullptr, unchanged);
     std::vector<std::string> texts = entryTexts(changed, unchanged);
-    Bytes encoded = fileBytes(changed, texts);
+    write(fileBytes(changed, texts));
+    snapshot_ = std::move(changed);
+    entryTexts_ = std::move(texts);
+}
+
+void MeetingLibrary::updateMeeting(const Uuid& id, const std::function<void(MeetingEntry&)>& change) {
+    // A snapshot as it was loaded is checked whole first, as by any update.
+    if (!entryTexts_) {
+        return update([&](LibrarySnapshot& snapshot) {
+            if (MeetingEntry* entry = snapshot.meeting(id)) change(*entry);
+        });
+    }
+    const auto found = std::find_if(snapshot_.meetings.begin(), snapshot_.meetings.end(),
+                                    [&](const MeetingEntry& entry) { return entry.id == id; });
+    if (found == snapshot_.meetings.end()) return;
+    MeetingEntry changed = *found;
+    change(changed);
+    if (changed.id != id) throw MeetingError::invalidData("Ungültige Bibliotheksdaten.");
+    snapshot_.validateMeeting(changed, &*found);
+    std::string& text = (*entryTexts_)[static_cast<std::size_t>(found - snapshot_.meetings.begin())];
+    std::string previousText = std::exchange(text, writeJson(encodeJson(changed)));
+    try {
+        write(fileBytes(snapshot_, *entryTexts_));
+    } catch (...) {
+        text = std::move(previousText);
+        throw;
+    }
+    *found = std::move(changed);
+}
+
+void MeetingLibrary::write(Bytes encoded) {
     try {
         DurableFiles::replaceAtomically(url_, encoded, files_);
     } catch (...) {
         restoreFileAfterLateFailure(encoded);
         throw;
     }
-    snapshot_ = std::move(changed);
-    entryTexts_ = std::move(texts);
     fileBytes_ = std::move(encoded);
 }
 

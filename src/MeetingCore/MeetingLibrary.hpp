@@ -47,6 +47,11 @@ public:
     // first update has checked everything, an update checks and encodes only the entries that
     // changed (and the field list when it changed); the file is always written whole.
     void update(const std::function<void(LibrarySnapshot&)>& body);
+    // `update` with a change of the first entry with the id alone, as a recording makes for
+    // every saved chunk: only that entry is copied, checked (LibrarySnapshot::validateMeeting)
+    // and encoded. No entry with the id: nothing changes and nothing is written. A change of
+    // the entry's id fails with MeetingError invalidData "Ungültige Bibliotheksdaten.".
+    void updateMeeting(const Uuid& id, const std::function<void(MeetingEntry&)>& change);
 
     // Brings the library in line with the meeting folders below `meetingsFolder` ("Meetings")
     // and the chunks the chunk store's recovery found, in one update: a meeting folder without
@@ -73,6 +78,7 @@ private:
     std::vector<std::string> entryTexts(const LibrarySnapshot& changed,
                                         const std::vector<std::optional<std::size_t>>& unchanged) const;
     static Bytes fileBytes(const LibrarySnapshot& snapshot, const std::vector<std::string>& entryTexts);
+    void write(Bytes encoded);
     void restoreFileAfterLateFailure(const Bytes& failed) noexcept;
 
     std::filesystem::path url_;
