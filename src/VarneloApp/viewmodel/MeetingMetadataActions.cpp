@@ -10,34 +10,32 @@ std::vector<MeetingFieldDefinition> fieldDefinitions(const LibrarySnapshot& libr
     return library.customFields.value_or(std::vector<MeetingFieldDefinition>{});
 }
 
+// Stores the meeting's draft; whether that changed anything.
+template <class Draft>
+bool storeDraft(std::map<Uuid, Draft>& drafts, const Uuid& id, const Draft& draft) {
+    const auto [stored, added] = drafts.try_emplace(id, draft);
+    if (!added && stored->second == draft) return false;
+    stored->second = draft;
+    return true;
+}
+
 }  // namespace
 
 // Drafts -------------------------------------------------------------------------------------------
 
+// Every write of a note or details draft plans the autosaves again, changed or not.
 void RecorderViewModel::setNoteDraft(const Uuid& id, const std::string& notes) {
-    const auto [draft, added] = noteDrafts_.try_emplace(id, notes);
-    if (added || draft->second != notes) {
-        draft->second = notes;
-        notify(RecorderChange::drafts);
-    }
+    if (storeDraft(noteDrafts_, id, notes)) notify(RecorderChange::drafts);
     scheduleDetailAutosaves();
 }
 
 void RecorderViewModel::setMetadataDraft(const Uuid& id, const MeetingMetadata& metadata) {
-    const auto [draft, added] = metadataDrafts_.try_emplace(id, metadata);
-    if (added || draft->second != metadata) {
-        draft->second = metadata;
-        notify(RecorderChange::drafts);
-    }
+    if (storeDraft(metadataDrafts_, id, metadata)) notify(RecorderChange::drafts);
     scheduleDetailAutosaves();
 }
 
 void RecorderViewModel::setSummaryDraft(const Uuid& id, const std::string& hint) {
-    const auto [draft, added] = summaryDrafts_.try_emplace(id, hint);
-    if (added || draft->second != hint) {
-        draft->second = hint;
-        notify(RecorderChange::drafts);
-    }
+    if (storeDraft(summaryDrafts_, id, hint)) notify(RecorderChange::drafts);
 }
 
 // What the windows show and export ----------------------------------------------------------------

@@ -297,6 +297,9 @@ private:
 
     // Helpers of sources, session events, drafts, entry edits and automatic titles.
 
+    // The tests' way to the event log and entry state of a meeting without a running capture.
+    friend class RecorderViewModelProbe;
+
     // Sets a published value and notifies its group, only when the value really changed.
     template <class T, class U>
     void assign(T& member, U&& value, RecorderChange group) {
