@@ -3,6 +3,8 @@
 #include "MeetingCore/ReductionTable.hpp"
 #include "MeetingCore/UnicodeText.hpp"
 
+#include <unicode/utf8.h>
+
 #include <cstddef>
 #include <string_view>
 #include <tuple>

@@ -1,5 +1,7 @@
 #include "MeetingCore/ReductionTable.hpp"
 
+#include <unicode/utf8.h>
+
 namespace varnelo {
 
 const ReductionTable::Block* ReductionTable::fill(std::size_t index) const {

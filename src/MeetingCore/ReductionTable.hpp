@@ -2,6 +2,8 @@
 
 #include "MeetingCore/ScalarReduction.hpp"
 
+#include <unicode/uchar.h>
+
 #include <array>
 #include <atomic>
 #include <cstddef>

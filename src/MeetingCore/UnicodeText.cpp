@@ -1,6 +1,7 @@
 #include "MeetingCore/UnicodeText.hpp"
 
 #include "MeetingCore/IcuText.hpp"
+#include "MeetingCore/LatinReduction.hpp"
 #include "MeetingCore/ReducedText.hpp"
 #include "MeetingCore/ScalarReduction.hpp"
 #include "MeetingCore/TableReduction.hpp"
@@ -283,7 +284,7 @@ bool UnicodeText::equalIgnoringCaseAndDiacritics(std::string_view a, std::string
 UnicodeText::CaselessTerm::CaselessTerm(std::string_view term, Locale locale)
     : reduced_(foldedIgnoringCaseAndDiacritics(term, locale)),
       locale_(locale),
-      suitsLatinSearch_(TableReduction::suitsLatinSearch(reduced_)) {}
+      suitsLatinSearch_(LatinReduction::suitsSearch(reduced_)) {}
 
 std::vector<UnicodeText::Range> UnicodeText::CaselessTerm::findIn(std::string_view text) const {
     std::vector<Range> found;
