@@ -50,7 +50,10 @@ private:
         bool undecided = false;
     };
 
-    Match matchAt(const std::uint8_t* bytes, std::size_t at, std::size_t length, std::string_view needle) const;
+    // Defined beside find in LatinReduction.cpp and inlined there: the block scan asks it of
+    // every candidate.
+    inline Match matchAt(const std::uint8_t* bytes, std::size_t at, std::size_t length,
+                         std::string_view needle) const;
 
     std::array<char, 0x80> ascii_{};
     // The entries of U+0080..U+02FF, and which ASCII bytes begin one of them.

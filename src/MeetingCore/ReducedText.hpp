@@ -67,18 +67,21 @@ private:
         std::size_t utf16End;
     };
 
+    // The lookups of find, defined beside it in ReducedText.cpp and inlined there.
+    //
     // Whether a character of the original text begins (or the text ends) at reduced byte `at`:
     // `at` falls inside no span.
-    bool isBoundary(std::size_t at) const;
+    inline bool isBoundary(std::size_t at) const;
     // Where the character holding reduced byte `at` begins in the original, and where the
     // character holding byte `last` ends: byte offsets and UTF-16 offsets.
-    std::pair<std::size_t, std::size_t> characterBegin(std::size_t at) const;
-    std::pair<std::size_t, std::size_t> characterEnd(std::size_t last) const;
+    inline std::pair<std::size_t, std::size_t> characterBegin(std::size_t at) const;
+    inline std::pair<std::size_t, std::size_t> characterEnd(std::size_t last) const;
 
-    std::vector<Span>::const_iterator spanEndingAfter(std::size_t at) const;
+    inline std::vector<Span>::const_iterator spanEndingAfter(std::size_t at) const;
     // The original position of the ASCII character at reduced byte `at`, moving in step from the
     // span before `next` (or from the start).
-    std::pair<std::size_t, std::size_t> asciiPosition(std::vector<Span>::const_iterator next, std::size_t at) const;
+    inline std::pair<std::size_t, std::size_t> asciiPosition(std::vector<Span>::const_iterator next,
+                                                             std::size_t at) const;
 
     std::vector<char> bytes_;
     std::size_t size_ = 0;

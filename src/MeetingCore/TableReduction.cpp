@@ -32,12 +32,6 @@ void appendOrdered(std::vector<UChar32>& reduced, ReducedText& out) {
 TableReduction::TableReduction(const ScalarReduction& reduction)
     : reduction_(reduction), table_(reduction), latin_(table_) {}
 
-const TableReduction& TableReduction::of(UnicodeText::Locale locale) {
-    static const TableReduction root(ScalarReduction::ignoringCaseAndDiacritics(UnicodeText::Locale::root));
-    static const TableReduction german(ScalarReduction::ignoringCaseAndDiacritics(UnicodeText::Locale::german));
-    return locale == UnicodeText::Locale::german ? german : root;
-}
-
 void TableReduction::reduce(std::string_view text, ReducedText& out) const {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
     out.start();
@@ -46,17 +40,18 @@ void TableReduction::reduce(std::string_view text, ReducedText& out) const {
     }
 }
 
-void TableReduction::find(std::string_view text, std::string_view needle, bool suitsLatinSearch, bool firstOnly,
-                          std::vector<UnicodeText::Range>& found) const {
+void TableReduction::find(std::string_view text, std::string_view needle, UnicodeText::Locale locale,
+                          bool suitsLatinSearch, bool firstOnly, std::vector<UnicodeText::Range>& found) {
     if (needle.empty()) {
         return;
     }
-    if (suitsLatinSearch && latin_.find(text, needle, firstOnly, found)) {
+    const TableReduction& reduction = of(locale);
+    if (suitsLatinSearch && reduction.latin_.find(text, needle, firstOnly, found)) {
         return;
     }
     found.clear();
     thread_local ReducedText reducedText;
-    reduce(text, reducedText);
+    reduction.reduce(text, reducedText);
     reducedText.find(needle, firstOnly, found);
 }
 

@@ -18,15 +18,20 @@ namespace varnelo {
 // and for reductions the table cannot hold.
 class TableReduction {
 public:
-    static const TableReduction& of(UnicodeText::Locale locale);
+    // Defined here to be inlined: every search asks for it.
+    static const TableReduction& of(UnicodeText::Locale locale) {
+        static const TableReduction root(ScalarReduction::ignoringCaseAndDiacritics(UnicodeText::Locale::root));
+        static const TableReduction german(ScalarReduction::ignoringCaseAndDiacritics(UnicodeText::Locale::german));
+        return locale == UnicodeText::Locale::german ? german : root;
+    }
 
     // Characters are cut as forEachCharacter in UnicodeText.cpp cuts them.
     void reduce(std::string_view text, ReducedText& out) const;
 
     // Puts the occurrences of the reduced needle into `found` (empty before), through the
     // Latin search first where the needle suits it (LatinReduction::suitsSearch).
-    void find(std::string_view text, std::string_view needle, bool suitsLatinSearch, bool firstOnly,
-              std::vector<UnicodeText::Range>& found) const;
+    static void find(std::string_view text, std::string_view needle, UnicodeText::Locale locale, bool suitsLatinSearch,
+                     bool firstOnly, std::vector<UnicodeText::Range>& found);
 
 private:
     explicit TableReduction(const ScalarReduction& reduction);

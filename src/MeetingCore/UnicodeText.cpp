@@ -288,7 +288,7 @@ UnicodeText::CaselessTerm::CaselessTerm(std::string_view term, Locale locale)
 
 std::vector<UnicodeText::Range> UnicodeText::CaselessTerm::findIn(std::string_view text) const {
     std::vector<Range> found;
-    TableReduction::of(locale_).find(text, reduced_, suitsLatinSearch_, false, found);
+    TableReduction::find(text, reduced_, locale_, suitsLatinSearch_, false, found);
     return found;
 }
 
@@ -297,7 +297,7 @@ bool UnicodeText::CaselessTerm::isIn(std::string_view text) const {
     // is kept, so that asking allocates nothing.
     thread_local std::vector<Range> first;
     first.clear();
-    TableReduction::of(locale_).find(text, reduced_, suitsLatinSearch_, true, first);
+    TableReduction::find(text, reduced_, locale_, suitsLatinSearch_, true, first);
     return !first.empty();
 }
 
