@@ -2,6 +2,7 @@
 
 #include "Brevalor/LanguageModel.hpp"
 #include "Brevalor/SummaryRun.hpp"
+#include "MeetingCore/MeetingTitleArtifact.hpp"
 
 #include <cstddef>
 #include <string_view>
@@ -10,7 +11,7 @@
 // written as "automatic-title.json" in the meeting folder with the transcript's fingerprint.
 namespace varnelo::TitleGeneration {
 
-inline constexpr std::string_view fileName = "automatic-title.json";
+inline constexpr std::string_view fileName = MeetingTitleArtifact::fileName;
 
 // Refuses while a job of the meeting was pending, running or failed, or its speaker assignment
 // is unfinished, whether or not its audio was removed ("Der Meeting-Titel wartet auf die

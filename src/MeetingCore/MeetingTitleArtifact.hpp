@@ -14,6 +14,8 @@ namespace varnelo {
 // JSON checks nothing) before it applies that title.
 class MeetingTitleArtifact {
 public:
+    // Its file in the meeting folder.
+    static constexpr std::string_view fileName = "automatic-title.json";
     static constexpr std::size_t maximumTitleCharacters = 80;
     // The title every new meeting carries until it gets a real one.
     static constexpr std::string_view placeholderTitle = "Neues Meeting";

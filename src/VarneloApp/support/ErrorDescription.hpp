@@ -5,9 +5,15 @@
 
 namespace varnelo {
 
-// The text of an error for the user: the description of a standard exception (the German
-// message of MeetingError, AudioDeadlineError and the like), or a fixed German sentence for
-// anything else.
+// The text of an error for the user, always German:
+//  - an error of the file system library (std::filesystem::filesystem_error, whose own text
+//    is English) becomes "Der Dateizugriff auf „<path>“ ist fehlgeschlagen: <reason>";
+//  - any other std::system_error keeps the German context our code gave it (or "Ein
+//    Systemaufruf ist fehlgeschlagen" when it has none), followed by ": <reason>";
+//    the reason is the system's own text for the error number in the user's locale (strerror);
+//  - the description of any other standard exception (the German message of MeetingError,
+//    AudioDeadlineError and the like) is taken unchanged;
+//  - anything else gives a fixed German sentence.
 std::string describeError(const std::exception_ptr& error);
 
 }  // namespace varnelo

@@ -118,6 +118,46 @@ void RecorderViewModel::inBackground(std::function<void()> work,
     });
 }
 
+// Published state the windows write --------------------------------------------------------------
+
+void RecorderViewModel::setSelectedApplication(std::int32_t id) {
+    assign(selectedApplication_, id, RecorderChange::sources);
+}
+
+void RecorderViewModel::setSelectedMicrophone(const std::string& id) {
+    assign(selectedMicrophone_, id, RecorderChange::sources);
+}
+
+void RecorderViewModel::setMeetingTitle(const std::string& title) {
+    assign(meetingTitle_, title, RecorderChange::newMeeting);
+}
+
+void RecorderViewModel::setConsentConfirmed(bool confirmed) {
+    assign(consentConfirmed_, confirmed, RecorderChange::newMeeting);
+}
+
+void RecorderViewModel::setNewMeetingMetadata(const MeetingMetadata& metadata) {
+    assign(newMeetingMetadata_, metadata, RecorderChange::newMeeting);
+}
+
+void RecorderViewModel::setSelectedProjectID(const std::optional<Uuid>& project) {
+    assign(selectedProjectID_, project, RecorderChange::newMeeting);
+}
+
+void RecorderViewModel::setPreviewSuppressed(bool suppressed) {
+    assign(previewSuppressed_, suppressed, RecorderChange::recording);
+}
+
+void RecorderViewModel::setStatus(const std::string& status) { assign(status_, status, RecorderChange::messages); }
+
+void RecorderViewModel::clearWarning() { assign(warning_, std::nullopt, RecorderChange::messages); }
+
+void RecorderViewModel::clearErrorMessage() { assign(errorMessage_, std::nullopt, RecorderChange::messages); }
+
+void RecorderViewModel::publishLibrary() {
+    if (library_) assign(libraryState_, library_->snapshot(), RecorderChange::library);
+}
+
 // Derived values --------------------------------------------------------------------------------
 
 bool RecorderViewModel::canStart() const {

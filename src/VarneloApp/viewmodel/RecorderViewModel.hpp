@@ -32,6 +32,7 @@
 #include "VarneloApp/viewmodel/DesktopTrash.hpp"
 #include "VarneloApp/viewmodel/RecorderChange.hpp"
 #include "VarneloApp/viewmodel/RecorderDialogs.hpp"
+#include "VarneloApp/viewmodel/SessionEventKind.hpp"
 
 #include <array>
 #include <cstdint>
@@ -43,6 +44,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace varnelo {
@@ -159,6 +162,8 @@ public:
     // Published state: messages ------------------------------------------------------------------
 
     const std::string& status() const { return status_; }
+    // The windows write the status line too (the new-meeting screen's hints).
+    void setStatus(const std::string& status);
     const std::optional<std::string>& warning() const { return warning_; }
     const std::optional<std::string>& errorMessage() const { return errorMessage_; }
     // The windows dismiss a message the user has read.
@@ -252,6 +257,8 @@ public:
     const std::map<Uuid, MeetingMetadata>& metadataDrafts() const { return metadataDrafts_; }
     const std::map<Uuid, std::string>& summaryDrafts() const { return summaryDrafts_; }
     const std::set<Uuid>& automaticallySavedMeetings() const { return automaticallySavedMeetings_; }
+    // The wait between a meeting's first unsaved change and its automatic save.
+    Executor::Clock::duration detailAutosaveDelay() const { return detailAutosaveDelay_; }
     // Every draft change plans the autosaves again.
     void setNoteDraft(const Uuid& id, const std::string& notes);
     void setMetadataDraft(const Uuid& id, const MeetingMetadata& metadata);
@@ -278,16 +285,37 @@ private:
     // unless the view model is gone by then.
     void inBackground(std::function<void()> work, std::function<void(RecorderViewModel&, std::exception_ptr)> done);
 
-    // Session events and entry state of the meeting being recorded.
-    void event(const std::string& kind, const std::optional<std::string>& detail);
-    void logEvent(const std::string& kind, const std::optional<std::string>& detail);
-    void recordState(const std::string& state);
+    // Session events and entry state of the meeting being recorded (kinds: SessionEventKind;
+    // states: the words of MeetingEntry). `event` throws what writing the log threw.
+    void event(std::string_view kind, const std::optional<std::string>& detail);
+    void logEvent(std::string_view kind, const std::optional<std::string>& detail);
+    void recordState(std::string_view state);
 
     // Capture events and job planning.
     void handle(const CaptureEvent& event);
     void schedule(bool flushTail);
 
     // Helpers of sources, session events, drafts, entry edits and automatic titles.
+
+    // The tests' way to the event log and entry state of a meeting without a running capture.
+    friend class RecorderViewModelProbe;
+
+    // Sets a published value and notifies its group, only when the value really changed.
+    template <class T, class U>
+    void assign(T& member, U&& value, RecorderChange group) {
+        if (member == value) return;
+        member = std::forward<U>(value);
+        notify(group);
+    }
+    // Publishes the library's current content as `libraryState`.
+    void publishLibrary();
+    // The steps of `refreshSources` after the application list arrived.
+    void listMicrophones(Done done);
+    void sourcesListed(std::vector<MicrophoneChoice> microphones, Done done);
+    void sourcesFailed(std::exception_ptr error, Done done);
+    // The pending automatic save of one meeting's details, and its end.
+    void startDetailAutosave(const Uuid& id);
+    void detailAutosaveFired(const Uuid& id);
 
     // Helpers of recording start, pause, mute and stop.
 

@@ -1,6 +1,6 @@
 #include "RecorderHarness.hpp"
 
-#include <thread>
+#include "MeetingCore/MeetingLibrary.hpp"
 
 namespace varnelo::test {
 
@@ -26,7 +26,7 @@ RecorderViewModel::Ports RecorderHarness::ports() {
                 captures.push_back(capture);
                 return capture;
             },
-        .listApplications =
+        .listApplications = applicationLister ? applicationLister :
             [this](RecorderViewModel::ApplicationsHandler done) {
                 main.post([this, done = std::move(done)] {
                     std::vector<CaptureApplication> list{CaptureApplication::off(), CaptureApplication::systemOutput()};
@@ -34,11 +34,11 @@ RecorderViewModel::Ports RecorderHarness::ports() {
                     done(list, applicationsError);
                 });
             },
-        .microphones = microphones,
+        .microphones = microphoneEnumerator ? *microphoneEnumerator : microphones,
         .previewCaptures =
             [this](PreviewCapture::EventHandler onEvent) {
                 auto capture = std::make_shared<FakeRecordingCapture>(main, std::move(onEvent));
-                capture->answerAtOnce = true;
+                capture->answerAtOnce = previewCapturesAnswerAtOnce;
                 previewCaptures.push_back(capture);
                 return capture;
             },
@@ -58,6 +58,16 @@ RecorderViewModel& RecorderHarness::make(std::optional<std::filesystem::path> st
 
 bool RecorderHarness::runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
     return main.runUntil(done, timeout);
+}
+
+bool RecorderHarness::refreshSources() {
+    bool ended = false;
+    model_->refreshSources([&ended] { ended = true; });
+    return runUntil([&ended] { return ended; });
+}
+
+void RecorderHarness::seedLibrary(const std::function<void(LibrarySnapshot&)>& change) const {
+    MeetingLibrary(dataFolder()).update(change);
 }
 
 }  // namespace varnelo::test

@@ -47,6 +47,12 @@ public:
     // until `done` holds; false after `timeout` of real time.
     bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
+    // Refreshes the capture sources and runs the main thread until the refresh has ended.
+    bool refreshSources();
+    // Changes the data folder's library through the core before the view model is made (the
+    // view model reads "library.json" once, when it is made).
+    void seedLibrary(const std::function<void(LibrarySnapshot&)>& change) const;
+
     // The capture of the latest recording; null before the first start.
     FakeRecordingCapture* capture() const { return captures.empty() ? nullptr : captures.back().get(); }
 
@@ -65,8 +71,13 @@ public:
     // The recording captures made so far, and the level preview's.
     std::vector<std::shared_ptr<FakeRecordingCapture>> captures;
     std::vector<std::shared_ptr<FakeRecordingCapture>> previewCaptures;
-    // Whether a new capture answers every call at once (see FakeRecordingCapture).
+    // Whether a new capture answers every call at once (see FakeRecordingCapture); the level
+    // preview's captures too.
     bool capturesAnswerAtOnce = true;
+    bool previewCapturesAnswerAtOnce = true;
+    // The real listers in place of the fakes, for tests on a sound server; set before `make`.
+    RecorderViewModel::ListApplications applicationLister;
+    MicrophoneEnumerator* microphoneEnumerator = nullptr;
     std::filesystem::path models = temp / "models";
     std::filesystem::path workers = temp / "workers";
 
