@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -31,7 +32,8 @@ public:
     SymbolButton(Symbol symbol, const QString& label, QWidget* parent) : QToolButton(parent), symbol_(symbol) {
         setAutoRaise(true);
         setAccessibleName(label);
-        setToolTip(label);
+        // Tooltips read markup; the field name in it is shown as it is.
+        setToolTip(Qt::convertFromPlainText(label));
         applyIcon();
     }
 
