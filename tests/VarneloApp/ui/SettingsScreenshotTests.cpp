@@ -75,7 +75,10 @@ TEST(Screenshots, SettingsWindowInBothSchemes) {
     application();
     RecorderHarness harness;
     RecorderViewModel& model = harness.make(std::nullopt);
-    harness.preferences.setString("localDataDirectory", (harness.temp / "Neuer Ordner").string());
+    // A long folder name without blanks: the form keeps the window's width.
+    harness.preferences.setString("localDataDirectory",
+                                  (harness.temp / "Neuer Ordner" / "Datenordner_des_Vertriebsteams_fuer_alle_Kundentermine_der_Jahre_2027_und_2028_mit_allen_Aufnahmen")
+                                      .string());
     // Fields and words, so their rows and chips are in the picture.
     ASSERT_EQ(model.saveCustomFields({{Uuid::random(), "Kunde"}, {Uuid::random(), "Projektnummer"}}), std::nullopt);
     SpeechConfiguration speech = model.inference().speechConfiguration();
@@ -95,7 +98,9 @@ TEST(Screenshots, SettingsWindowInBothSchemes) {
         // A refused choice, so the red message is in the picture too.
         view->chooseFolderButton()->click();
         settledScreenshot(window, std::string("settings-window-") + nameOf(scheme));
-        QWidget* page = view->findChild<QScrollArea*>()->widget();
+        const QScrollArea* scroll = view->findChild<QScrollArea*>();
+        QWidget* page = scroll->widget();
+        EXPECT_LE(page->width(), scroll->viewport()->width()) << "the form is no wider than the window";
         settledScreenshot(*page, std::string("settings-all-panes-") + nameOf(scheme));
         // Each section on its own, at the window's width.
         const std::vector<std::pair<const char*, QWidget*>> panes{
