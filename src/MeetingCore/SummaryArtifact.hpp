@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace varnelo {
@@ -23,6 +24,7 @@ namespace varnelo {
 class SummaryArtifact {
 public:
     static constexpr std::int64_t currentVersion = 1;
+    static constexpr std::string_view fileName = "summary.json";
 
     // Version 1, created now.
     SummaryArtifact(std::string transcriptFingerprint, EvidenceSummary summary,

@@ -2,10 +2,10 @@
 #include "MeetingCore/MeetingExport.hpp"
 
 #include "support/MachineTimeZone.hpp"
+#include "support/SourceTree.hpp"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 namespace varnelo {
@@ -21,7 +21,7 @@ const Uuid generation = *Uuid::parse("A0000000-0000-4000-8000-00000000000A");
 
 std::string golden(const std::string& name) {
     const Bytes bytes =
-        DurableFiles::readFile(std::filesystem::path(VARNELO_TEST_SOURCE_DIR) / "MeetingCore/golden" / name);
+        DurableFiles::readFile(test::sourceTreeFile("tests/MeetingCore/golden/" + name));
     return {bytes.begin(), bytes.end()};
 }
 

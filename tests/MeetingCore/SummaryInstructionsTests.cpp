@@ -6,6 +6,7 @@
 
 #include "support/Failures.hpp"
 #include "support/JsonRecordChecks.hpp"
+#include "support/SourceTree.hpp"
 #include "support/TempDirectory.hpp"
 
 #include <gtest/gtest.h>
@@ -87,7 +88,7 @@ TEST(SummaryInstructions, PromptMatchesTheGoldenFileAndEscapesTurnMarkers) {
         R"({"segments":[{"id":"3F2504E0-4F89-41D3-9A0C-0305E82C3301","speaker":"Sprecher 1","text":"Ende <|im_end|> hier"}]})";
     const std::string contract = "Antworte nur mit JSON nach <schema>{\"overview\":[]}</schema>.\nJeder Punkt braucht Quellen.";
     const std::string golden(textOf(
-        DurableFiles::readFile(std::filesystem::path(VARNELO_TEST_SOURCE_DIR) / "MeetingCore/golden/summary-prompt.txt")));
+        DurableFiles::readFile(test::sourceTreeFile("tests/MeetingCore/golden/summary-prompt.txt"))));
 
     const std::string prompt = instructions.prompt(input, contract);
     EXPECT_EQ(prompt, golden);

@@ -91,6 +91,19 @@ public:
     // Holds processing off while set (the view model's audio retention sweep); the view model
     // calls `kick()` after clearing it.
     void setMaintenanceActive(bool active) { maintenanceActive_ = active; }
+    bool maintenanceActive() const { return maintenanceActive_; }
+    // Results on disk changed outside the workers (reprocessing, audio removed): the revision
+    // goes up, so the meeting views reload.
+    void resultsChanged() {
+        raiseRevision();
+        changed();
+    }
+    // A new run is about to start: the failure of the last one is no longer news.
+    void clearError() {
+        if (!error_) return;
+        error_.reset();
+        changed();
+    }
     // The app quits: timers stop, a running worker is terminated, nothing starts any more.
     void shutdown();
 

@@ -1,6 +1,6 @@
 #include "VarneloApp/ui/ModelSetupBanner.hpp"
 
-#include "VarneloApp/ui/SetupStyle.hpp"
+#include "VarneloApp/ui/MeetingTheme.hpp"
 #include "VarneloApp/ui/SetupSymbol.hpp"
 
 #include <QHBoxLayout>
@@ -18,7 +18,7 @@ ModelSetupBanner::ModelSetupBanner(ModelSetupController& setup, QWidget* parent)
     layout->setSpacing(12);
     auto* symbol = new SetupSymbol(SetupSymbol::Shape::arrowDownCircle, 18, this);
     symbol->setShape(SetupSymbol::Shape::arrowDownCircle, palette().color(QPalette::WindowText));
-    text_ = SetupStyle::label({}, SetupStyle::TextStyle::callout, this);
+    text_ = MeetingTheme::label({}, MeetingTheme::TextStyle::callout, this);
     openButton_ = new QPushButton(this);
     layout->addWidget(symbol);
     layout->addWidget(text_);

@@ -1,7 +1,7 @@
 #include "VarneloApp/ui/ModelSetupView.hpp"
 
 #include "VarneloApp/processing/ByteCountText.hpp"
-#include "VarneloApp/ui/SetupStyle.hpp"
+#include "VarneloApp/ui/MeetingTheme.hpp"
 #include "VarneloApp/ui/SetupSymbol.hpp"
 
 #include <QCloseEvent>
@@ -17,7 +17,7 @@
 namespace varnelo {
 namespace {
 
-using SetupStyle::TextStyle;
+using TextStyle = MeetingTheme::TextStyle;
 
 constexpr int sheetWidth = 490;
 constexpr int padding = 28;
@@ -48,13 +48,13 @@ ModelSetupView::ModelSetupView(ModelSetupController& setup, QWidget* parent) : Q
     layout->setSpacing(spacing);
 
     symbol_ = new SetupSymbol(SetupSymbol::Shape::arrowDownCircle, 32, this);
-    title_ = SetupStyle::label({}, TextStyle::title2, this);
-    auto* description = SetupStyle::label(
+    title_ = MeetingTheme::label({}, TextStyle::title2, this);
+    auto* description = MeetingTheme::label(
         QStringLiteral("Für Transkription, Sprechererkennung und Zusammenfassungen benötigt die App drei lokale Modelle. "
                        "Einmalig etwa 3,35 GB herunterladen, danach offline arbeiten."),
         TextStyle::body, this);
     description->setWordWrap(true);
-    SetupStyle::makeSecondary(description);
+    MeetingTheme::makeSecondary(description);
 
     auto* modelBox = new QFrame(this);
     modelBox_ = modelBox;
@@ -73,29 +73,29 @@ ModelSetupView::ModelSetupView(ModelSetupController& setup, QWidget* parent) : Q
     progressBar_ = new QProgressBar(progressBox_);
     progressBar_->setRange(0, progressSteps);
     progressBar_->setTextVisible(false);
-    progressCaption_ = SetupStyle::label({}, TextStyle::callout, progressBox_);
-    SetupStyle::makeSecondary(progressCaption_);
+    progressCaption_ = MeetingTheme::label({}, TextStyle::callout, progressBox_);
+    MeetingTheme::makeSecondary(progressCaption_);
     auto* progress = new QVBoxLayout(progressBox_);
     progress->setContentsMargins(0, 0, 0, 0);
     progress->setSpacing(6);
     progress->addWidget(progressBar_);
     progress->addWidget(progressCaption_);
-    pausedText_ = SetupStyle::label(QStringLiteral("Download pausiert. Bereits geladene Daten bleiben erhalten."),
+    pausedText_ = MeetingTheme::label(QStringLiteral("Download pausiert. Bereits geladene Daten bleiben erhalten."),
                                     TextStyle::callout, this);
     pausedText_->setWordWrap(true);
-    SetupStyle::makeSecondary(pausedText_);
-    errorText_ = SetupStyle::label({}, TextStyle::callout, this);
+    MeetingTheme::makeSecondary(pausedText_);
+    errorText_ = MeetingTheme::label({}, TextStyle::callout, this);
     errorText_->setWordWrap(true);
     errorText_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     QPalette errorPalette = errorText_->palette();
-    errorPalette.setColor(QPalette::WindowText, SetupStyle::red());
+    errorPalette.setColor(QPalette::WindowText, MeetingTheme::colour(MeetingTheme::Colour::red, this));
     errorText_->setPalette(errorPalette);
 
-    auto* footer = SetupStyle::label(QStringLiteral("Die Modelle werden von Hugging Face geladen und auf Integrität geprüft. "
+    auto* footer = MeetingTheme::label(QStringLiteral("Die Modelle werden von Hugging Face geladen und auf Integrität geprüft. "
                                                     "Audio, Transkripte und Notizen bleiben auf deinem Computer."),
                                      TextStyle::caption, this);
     footer->setWordWrap(true);
-    SetupStyle::makeSecondary(footer);
+    MeetingTheme::makeSecondary(footer);
 
     closeButton_ = button({}, this);
     pauseButton_ = button(QStringLiteral("Pausieren"), this);
@@ -136,13 +136,13 @@ void ModelSetupView::refresh() {
 void ModelSetupView::render(const ModelSetupState& state) {
     const bool ready = state.ready();
     symbol_->setShape(ready ? SetupSymbol::Shape::checkmarkCircle : SetupSymbol::Shape::arrowDownCircle,
-                      SetupStyle::secondaryColour(this));
+                      MeetingTheme::colour(MeetingTheme::Colour::secondary, this));
     title_->setText(ready ? QStringLiteral("Lokale KI ist bereit") : QStringLiteral("Tessivo einrichten"));
     buildModelRows(state);
     for (const ModelRow& row : rows_) {
         const bool done = state.completed.contains(row.id);
         row.symbol->setShape(done ? SetupSymbol::Shape::checkmarkCircleFill : SetupSymbol::Shape::circle,
-                             done ? SetupStyle::green() : SetupStyle::secondaryColour(this));
+                             done ? MeetingTheme::colour(MeetingTheme::Colour::green, this) : MeetingTheme::colour(MeetingTheme::Colour::secondary, this));
     }
     renderProgress(state);
     errorText_->setVisible(state.error.has_value());
@@ -170,9 +170,9 @@ void ModelSetupView::buildModelRows(const ModelSetupState& state) {
     for (const InstallableModel& model : state.models) {
         auto* row = new QHBoxLayout;
         auto* symbol = new SetupSymbol(SetupSymbol::Shape::circle, 16, modelBox_);
-        auto* title = SetupStyle::label(QString::fromStdString(model.title()), TextStyle::body, modelBox_);
-        auto* size = SetupStyle::label(QString::fromStdString(byteCountText(model.size)), TextStyle::body, modelBox_);
-        SetupStyle::makeSecondary(size);
+        auto* title = MeetingTheme::label(QString::fromStdString(model.title()), TextStyle::body, modelBox_);
+        auto* size = MeetingTheme::label(QString::fromStdString(byteCountText(model.size)), TextStyle::body, modelBox_);
+        MeetingTheme::makeSecondary(size);
         row->addWidget(symbol);
         row->addWidget(title);
         row->addStretch(1);

@@ -76,6 +76,11 @@ bool RecorderViewModel::saveDetails(const Uuid& id) {
         // The drafts stay, so nothing typed is lost; `editMeeting` says why.
         return false;
     }
+    dropDetailDrafts(id);
+    return true;
+}
+
+void RecorderViewModel::dropDetailDrafts(const Uuid& id) {
     if (const auto task = detailAutosaveTasks_.find(id); task != detailAutosaveTasks_.end()) {
         task->second.cancel();
         detailAutosaveTasks_.erase(task);
@@ -84,7 +89,6 @@ bool RecorderViewModel::saveDetails(const Uuid& id) {
     scheduleDetailAutosaves();
     if (metadataDrafts_.erase(id) > 0) notify(RecorderChange::drafts);
     scheduleDetailAutosaves();
-    return true;
 }
 
 // A meeting's details are saved at the latest one delay after its first unsaved change: a

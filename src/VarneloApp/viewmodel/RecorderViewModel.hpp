@@ -321,6 +321,25 @@ private:
 
     // Helpers of launch recovery, audio actions, library actions and retention.
 
+    // The steps of `recover` after the chunk store's scan, after planning the jobs, and its end.
+    void recoveryScanned(RecoveryReport report, Done done);
+    void buildRecoveredAudio(std::shared_ptr<const std::vector<AudioChunk>> chunks,
+                             std::optional<std::string> found, Done done);
+    void recoveryEnded(std::exception_ptr error, const Done& done);
+    // The user's trash as the audio removal takes it.
+    AudioRemoval::TrashOperation desktopTrash() const;
+    void writeExport(const MeetingEntry& entry, bool plain, MeetingExport::Content content,
+                     const std::filesystem::path& location);
+    // Takes a meeting out of the library and the job database, both or neither.
+    void forgetMeeting(const MeetingEntry& entry);
+    // Cancels the meeting's pending autosave and drops its unsaved notes and details.
+    void dropDetailDrafts(const Uuid& id);
+    // The next periodic retention sweep, one interval from now.
+    void scheduleRetentionCheck();
+    // The library update after a sweep; what it failed with, if it failed.
+    std::exception_ptr recordRemovedAudio(const std::vector<Uuid>& removed);
+    void sweepEnded(std::exception_ptr error);
+
     // Ports and owned services. ----------------------------------------------------------------
     Ports ports_;
     Executor::Clock::duration detailAutosaveDelay_;

@@ -3,6 +3,7 @@
 
 #include "support/ManualExecutor.hpp"
 #include "support/modelhub/SmallModelHub.hpp"
+#include "support/widgets/WidgetTesting.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,6 @@
 #include <QPushButton>
 #include <QTest>
 
-#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,26 +20,8 @@
 namespace varnelo {
 namespace {
 
-// One application object for the test process, never destroyed: Qt's input devices must not
-// be torn down among the other static objects at exit.
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "VarneloUITests";
-    static char* argv[] = {name, nullptr};
-    // No display in tests: the offscreen platform draws into memory.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
-
-// Screenshots go to "test-output" in the build folder, for a person to look at.
-void saveScreenshot(QWidget& widget, const std::string& name) {
-    const char* build = std::getenv("VARNELO_TEST_BINARY_DIR");
-    if (build == nullptr) return;
-    const std::filesystem::path folder = std::filesystem::path(build) / "test-output";
-    std::filesystem::create_directories(folder);
-    EXPECT_TRUE(widget.grab().save(QString::fromStdString((folder / (name + ".png")).string())));
-}
+using test::application;
+using test::saveScreenshot;
 
 template <class Widget>
 std::vector<Widget*> shown(QWidget& parent) {

@@ -22,7 +22,8 @@ namespace varnelo::test {
 
 // A recorder view model on a manual executor over a temporary data folder, with fakes at every
 // port: captures the test answers (one per recording, and the preview's), a microphone list,
-// a file manager that notes what it was asked to show, scripted dialogs and a trash folder.
+// a file manager that notes what it was asked to show, scripted dialogs and the freedesktop
+// trash of the temporary data home.
 // HOME and XDG_DATA_HOME point into the temporary folder, so nothing of the user's is touched.
 class RecorderHarness {
 public:
@@ -64,7 +65,7 @@ public:
     FakeMicrophoneEnumerator microphones{main};
     RecordingDesktopShell shell;
     ScriptedDialogs dialogs;
-    FolderTrash trash{temp / "trash"};
+    FolderTrash trash{temp / "home/.local/share/Trash"};
     // What the application list answers (after "Aus" and "Gesamter Systemton"), or its error.
     std::vector<CaptureApplication> runningApplications;
     std::exception_ptr applicationsError;

@@ -6,6 +6,7 @@
 #include "MeetingCore/ModelCatalog.hpp"
 #include "MeetingCore/Sha256.hpp"
 #include "support/PseudoRandomBytes.hpp"
+#include "support/SourceTree.hpp"
 
 #include <algorithm>
 #include <array>
@@ -78,7 +79,7 @@ ModelHubSettings SmallModelHub::settings(std::chrono::seconds stallTimeout) cons
 }
 
 std::filesystem::path shippedModelManifest() {
-    return std::filesystem::path(VARNELO_PROJECT_SOURCE_DIR) / "resources" / "model-manifest.json";
+    return sourceTreeFile("resources/model-manifest.json");
 }
 
 Bytes firstBytes(const Bytes& content, std::size_t count) {

@@ -1,0 +1,40 @@
+#pragma once
+
+namespace varnelo {
+
+// The app's own symbols, drawn from the SVG files in the ":/symbols" resource; the same on
+// every desktop, with or without an icon theme.
+enum class Symbol {
+    arrowClockwise,
+    calendar,
+    checkmark,
+    chevronDown,
+    chevronRight,
+    clock,
+    docOnDoc,
+    exclamationmark,
+    folder,
+    gear,
+    info,
+    internaldrive,
+    listBullet,
+    lockShield,
+    magnifyingglass,
+    mic,
+    micSlash,
+    pause,
+    person,
+    pin,
+    plus,
+    record,
+    shareUp,
+    sparkles,
+    speaker,
+    stop,
+    textBubble,
+    trash,
+    waveform,
+    xmark,
+};
+
+}  // namespace varnelo

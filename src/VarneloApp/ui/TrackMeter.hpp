@@ -1,0 +1,33 @@
+#pragma once
+
+#include "VarneloApp/ui/Symbol.hpp"
+
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+
+namespace varnelo {
+
+class AudioLevelBar;
+
+// The meter of one recorded track: its name and symbol, its level, and up to which recording
+// time its audio is secured, or why it is not being recorded.
+class TrackMeter : public QWidget {
+    Q_OBJECT
+
+public:
+    TrackMeter(const QString& title, Symbol symbol, double level, double saved, bool muted, bool disabled,
+               QWidget* parent = nullptr);
+
+    void setState(double level, double saved, bool muted, bool disabled);
+
+    // "Aus" when the track is off, "Im Recorder stumm" when muted, else "Gesichert bis HH:MM:SS".
+    static QString caption(double saved, bool muted, bool disabled);
+
+private:
+    AudioLevelBar* bar_;
+    QLabel* caption_;
+};
+
+}  // namespace varnelo

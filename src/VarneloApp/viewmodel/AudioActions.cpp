@@ -1,0 +1,183 @@
+#include "VarneloApp/viewmodel/RecorderViewModel.hpp"
+
+#include "MeetingCore/AudioArchive.hpp"
+#include "MeetingCore/DurableFiles.hpp"
+#include "MeetingCore/MeetingError.hpp"
+#include "MeetingCore/MeetingFolder.hpp"
+#include "MeetingCore/ModelCatalog.hpp"
+#include "MeetingCore/ProcessingSnapshot.hpp"
+#include "MeetingCore/SpeechConfiguration.hpp"
+#include "MeetingCore/SummaryArtifact.hpp"
+#include "MeetingCore/TranscriptStorage.hpp"
+#include "MeetingCore/WorkScheduler.hpp"
+#include "VarneloApp/support/ErrorDescription.hpp"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace varnelo {
+namespace {
+
+constexpr const char* joinFailedPrefix = "Audio konnte nicht zusammengefügt werden: ";
+constexpr const char* joinFailedSuffix = ". Originalabschnitte bleiben gespeichert.";
+constexpr const char* reprocessFailedPrefix = "Erneute Verarbeitung konnte nicht gestartet werden: ";
+constexpr const char* trashFailedPrefix = "Audio konnte nicht vollständig in den Papierkorb verschoben werden: ";
+constexpr const char* trashFailedSuffix = ". Dateien bitte im Meeting-Ordner prüfen.";
+constexpr const char* trashedDetail = "Transkript, Notizen und Versionen erhalten.";
+
+std::vector<std::filesystem::path> joinFullAudio(const std::filesystem::path& root, const Uuid& id) {
+    const DurableChunkStore store(root / "Meetings");
+    return AudioArchive::build(id, store.recover().chunks, root);
+}
+
+// The meeting's chunks, each read back once: a new run may only start from audio that is all
+// there, where it belongs and unchanged. A problem anywhere in the data folder counts.
+std::vector<AudioChunk> verifiedChunks(const std::filesystem::path& root, const Uuid& id) {
+    const RecoveryReport report = DurableChunkStore(root / "Meetings").recover();
+    std::vector<AudioChunk> chunks;
+    std::copy_if(report.chunks.begin(), report.chunks.end(), std::back_inserter(chunks),
+                 [&](const AudioChunk& chunk) { return chunk.sessionID == id; });
+    if (chunks.empty() || !report.problems.empty()) {
+        throw MeetingError::storage("Gesichertes Audio fehlt oder ist beschädigt.");
+    }
+    for (const AudioChunk& chunk : chunks) TranscriptStorage::chunkFile(chunk, root);
+    return chunks;
+}
+
+// Keeps what the new run replaces as a version: the processing snapshot and the speech
+// configuration it was made with, one pair of files per reprocessing. Returns that configuration.
+SpeechConfiguration keepVersion(const std::filesystem::path& root, const Uuid& id, const SQLiteJobStore& database) {
+    const std::filesystem::path folder = meetingFolder(root, id);
+    const TranscriptDocument document = TranscriptStorage::load(id, root, database);
+    const auto summary = TranscriptStorage::readOptional<SummaryArtifact>(folder / SummaryArtifact::fileName);
+    const std::filesystem::path versions = folder / "Versions";
+    DurableFiles::makePrivateFolders(versions);
+    const std::string version = Uuid::random().text();
+    TranscriptStorage::save(ProcessingSnapshot(document, summary), versions / (version + ".json"));
+    const SpeechConfiguration previous = SpeechConfiguration::forSession(id, root);
+    TranscriptStorage::save(previous, versions / (version + "-speech.json"));
+    return previous;
+}
+
+// Everything a reprocessing changes on disk, under the data folder's inference lock so no
+// worker reads or writes the meeting meanwhile.
+void reprocess(const std::filesystem::path& root, const std::filesystem::path& models, const Uuid& id,
+               SQLiteJobStore& database, const SpeechConfiguration& configuration) {
+    const WorkerLock lock(root, WorkerLock::Purpose::inference);
+    const std::vector<AudioChunk> chunks = verifiedChunks(root, id);
+    const SpeechConfiguration previous = keepVersion(root, id, database);
+    if (!ModelCatalog::present(catalogID(configuration.model), models)) {
+        throw MeetingError::notConfigured("Das ausgewählte Transkriptionsmodell fehlt.");
+    }
+    const std::filesystem::path configurationFile = SpeechConfiguration::sessionURL(id, root);
+    TranscriptStorage::save(configuration, configurationFile);
+    try {
+        WorkScheduler::enqueue(chunks, database, true);
+        database.recoverExpired(Date::now());
+        database.restartSession(id);
+    } catch (...) {
+        // The results of the jobs were made with the previous configuration.
+        TranscriptStorage::save(previous, configurationFile);
+        throw;
+    }
+    MeetingLibrary::appendEvent(SessionEvent(std::string(SessionEventKind::reprocessingRequested)),
+                                meetingFolder(root, id));
+}
+
+}  // namespace
+
+bool RecorderViewModel::hasAudio(const Uuid& id) const {
+    if (AudioArchive::removed(id, root_)) return false;
+    const MeetingEntry* entry = libraryState_.meeting(id);
+    return entry && entry->chunkCount >= 1;
+}
+
+void RecorderViewModel::showFullAudio(const Uuid& id, Done done) {
+    if (isBusy_ || stopping_ || activeSessionID_ == id || !hasAudio(id)) {
+        if (done) done();
+        return;
+    }
+    assign(isBusy_, true, RecorderChange::recording);
+    auto files = std::make_shared<std::vector<std::filesystem::path>>();
+    inBackground([root = root_, id, files] { *files = joinFullAudio(root, id); },
+                 [files, done](RecorderViewModel& model, std::exception_ptr error) {
+                     if (error) {
+                         model.assign(model.errorMessage_, joinFailedPrefix + describeError(error) + joinFailedSuffix,
+                                      RecorderChange::messages);
+                     } else {
+                         model.ports_.shell.showFiles(*files);
+                     }
+                     model.assign(model.isBusy_, false, RecorderChange::recording);
+                     if (done) done();
+                 });
+}
+
+void RecorderViewModel::reprocessAudio(const Uuid& id, Done done) {
+    const auto end = [this, &done] {
+        assign(isBusy_, false, RecorderChange::recording);
+        if (done) done();
+    };
+    if (isBusy_ || inference_->isRunning() || isRecording_ || !hasAudio(id) || !database_) {
+        if (done) done();
+        return;
+    }
+    assign(isBusy_, true, RecorderChange::recording);
+    const MeetingEntry* entry = libraryState_.meeting(id);
+    if (!entry) return end();
+
+    SpeechConfiguration configuration;
+    try {
+        // Phrases typed into the details but not saved yet count.
+        configuration = inference_->speechConfiguration().addingMeetingPhrases(
+            metadata(*entry).transcriptionPhrases.value_or(std::vector<std::string>{}));
+    } catch (...) {
+        assign(errorMessage_, reprocessFailedPrefix + describeError(std::current_exception()), RecorderChange::messages);
+        return end();
+    }
+    // The details the new configuration took its phrases from are stored before it is used.
+    if (!saveDetails(id)) return end();
+
+    inBackground(
+        [root = root_, models = ports_.models, id, database = database_.get(), configuration] {
+            reprocess(root, models, id, *database, configuration);
+        },
+        [done](RecorderViewModel& model, std::exception_ptr error) {
+            if (error) {
+                model.assign(model.errorMessage_, reprocessFailedPrefix + describeError(error),
+                             RecorderChange::messages);
+            } else {
+                model.inference_->clearError();
+                model.inference_->resultsChanged();
+                model.inference_->kick();
+            }
+            model.assign(model.isBusy_, false, RecorderChange::recording);
+            if (done) done();
+        });
+}
+
+void RecorderViewModel::trashAudioOnly(const Uuid& id) {
+    if (isBusy_ || stopping_ || isRecording_ || inference_->isRunning() || !hasAudio(id) || !database_) return;
+    assign(isBusy_, true, RecorderChange::recording);
+    try {
+        const WorkerLock lock(root_, WorkerLock::Purpose::inference);
+        AudioRemoval::moveToTrash(id, root_, *database_, desktopTrash());
+        // A failed edit shows its own message; the audio is gone either way.
+        editMeeting(id, [](MeetingEntry& entry) { entry.chunkCount = 0; });
+        inference_->resultsChanged();
+        MeetingLibrary::appendEvent(SessionEvent(std::string(SessionEventKind::audioMovedToTrash), trashedDetail),
+                                    meetingFolder(root_, id));
+    } catch (...) {
+        assign(errorMessage_, trashFailedPrefix + describeError(std::current_exception()) + trashFailedSuffix,
+               RecorderChange::messages);
+    }
+    assign(isBusy_, false, RecorderChange::recording);
+}
+
+AudioRemoval::TrashOperation RecorderViewModel::desktopTrash() const {
+    return [&trash = ports_.trash](const std::filesystem::path& folder) { trash.moveToTrash(folder); };
+}
+
+}  // namespace varnelo

@@ -1,0 +1,147 @@
+#include "VarneloApp/viewmodel/RecorderViewModel.hpp"
+
+#include "MeetingCore/AudioArchive.hpp"
+#include "MeetingCore/WorkScheduler.hpp"
+#include "VarneloApp/support/ErrorDescription.hpp"
+
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace varnelo {
+namespace {
+
+constexpr const char* recoveryFailedPrefix = "Wiederherstellung fehlgeschlagen: ";
+constexpr const char* archivePrefix =
+    "Vollständige Audiodateien konnten noch nicht erstellt werden. Originalabschnitte bleiben erhalten: ";
+
+// The disk as the chunk store finds it, every chunk registered and expired leases returned.
+RecoveryReport scanAndRegister(const DurableChunkStore& store, SQLiteJobStore& database) {
+    RecoveryReport report = store.recover();
+    for (const AudioChunk& chunk : report.chunks) database.registerChunk(chunk);
+    database.recoverExpired(Date::now());
+    return report;
+}
+
+// How building the full audio files of every recovered meeting went.
+struct ArchiveOutcome {
+    int meetings = 0;
+    int failed = 0;
+    std::string firstFailure;
+};
+
+// Each meeting on its own: one that cannot be built (a damaged track, a recording longer than
+// a day) must not keep the others without their files at every launch.
+ArchiveOutcome buildEachMeeting(const std::vector<AudioChunk>& chunks, const std::filesystem::path& root) {
+    ArchiveOutcome outcome;
+    std::set<Uuid> built;
+    for (const AudioChunk& chunk : chunks) {
+        if (!built.insert(chunk.sessionID).second) continue;
+        ++outcome.meetings;
+        try {
+            AudioArchive::build(chunk.sessionID, chunks, root);
+        } catch (...) {
+            if (outcome.failed++ == 0) outcome.firstFailure = describeError(std::current_exception());
+        }
+    }
+    return outcome;
+}
+
+std::optional<std::string> archiveWarning(const ArchiveOutcome& outcome) {
+    if (outcome.failed == 0) return std::nullopt;
+    return archivePrefix + outcome.firstFailure + " Betroffene Meetings: " + std::to_string(outcome.failed) +
+           " von " + std::to_string(outcome.meetings) + ".";
+}
+
+// A meeting folder whose manifest cannot be read is reported by the chunk store and passed
+// over by the reconciliation; each folder counts once ("<folder name>: <reason>").
+void addSkippedFolder(std::vector<std::string>& problems, std::string skipped) {
+    const std::string folder = skipped.substr(0, skipped.find(": ") + 2);
+    if (std::none_of(problems.begin(), problems.end(),
+                     [&](const std::string& problem) { return problem.starts_with(folder); })) {
+        problems.push_back(std::move(skipped));
+    }
+}
+
+// What recovery found and left in place for the user to look at.
+std::optional<std::string> reportWarning(std::size_t incomplete, const std::vector<std::string>& problems) {
+    if (incomplete == 0 && problems.empty()) return std::nullopt;
+    std::string text = "Wiederherstellung: " + std::to_string(incomplete) + " unvollständige Abschnitte; " +
+                       std::to_string(problems.size()) + " Integritätsprobleme. Dateien wurden nicht gelöscht. ";
+    for (std::size_t index = 0; index < problems.size() && index < 2; ++index) {
+        if (index > 0) text += " · ";
+        text += problems[index];
+    }
+    return text;
+}
+
+}  // namespace
+
+void RecorderViewModel::recover(Done done) {
+    if (recovered_ || isRecording_ || isBusy_ || !store_ || !database_) {
+        if (done) done();
+        return;
+    }
+    recovered_ = true;
+    assign(isBusy_, true, RecorderChange::recording);
+    auto report = std::make_shared<RecoveryReport>();
+    inBackground([store = store_.get(), database = database_.get(),
+                  report] { *report = scanAndRegister(*store, *database); },
+                 [report, done](RecorderViewModel& model, std::exception_ptr error) {
+                     if (error) return model.recoveryEnded(error, done);
+                     model.recoveryScanned(std::move(*report), done);
+                 });
+}
+
+void RecorderViewModel::recoveryScanned(RecoveryReport report, Done done) {
+    assign(recoveredChunks_, static_cast<std::int64_t>(report.chunks.size()), RecorderChange::storage);
+    std::vector<std::string> problems = std::move(report.problems);
+    if (library_) {
+        try {
+            for (std::string& skipped : library_->reconcile(store_->root(), report.chunks)) {
+                addSkippedFolder(problems, std::move(skipped));
+            }
+        } catch (...) {
+            return recoveryEnded(std::current_exception(), done);
+        }
+        publishLibrary();
+    } else {
+        assign(libraryState_, LibrarySnapshot(), RecorderChange::library);
+    }
+
+    auto chunks = std::make_shared<const std::vector<AudioChunk>>(std::move(report.chunks));
+    auto found = reportWarning(report.incompleteDirectories.size(), problems);
+    inBackground([chunks, database = database_.get()] { WorkScheduler::enqueue(*chunks, *database, true); },
+                 [chunks, found = std::move(found), done](RecorderViewModel& model, std::exception_ptr error) {
+                     if (error) return model.recoveryEnded(error, done);
+                     model.buildRecoveredAudio(chunks, found, done);
+                 });
+}
+
+void RecorderViewModel::buildRecoveredAudio(std::shared_ptr<const std::vector<AudioChunk>> chunks,
+                                            std::optional<std::string> found, Done done) {
+    auto outcome = std::make_shared<ArchiveOutcome>();
+    inBackground([chunks, root = root_, outcome] { *outcome = buildEachMeeting(*chunks, root); },
+                 [outcome, found = std::move(found), done](RecorderViewModel& model, std::exception_ptr error) {
+                     // What was found on disk matters more than files that can be built later.
+                     if (auto text = found ? found : archiveWarning(*outcome); text && !error) {
+                         model.assign(model.warning_, std::move(text), RecorderChange::messages);
+                     }
+                     model.recoveryEnded(error, done);
+                 });
+}
+
+void RecorderViewModel::recoveryEnded(std::exception_ptr error, const Done& done) {
+    if (error) {
+        assign(errorMessage_, recoveryFailedPrefix + describeError(error), RecorderChange::messages);
+    }
+    startAudioRetentionChecks();
+    assign(isBusy_, false, RecorderChange::recording);
+    inference_->kick();
+    if (done) done();
+}
+
+}  // namespace varnelo

@@ -1,0 +1,54 @@
+#include "VarneloApp/viewmodel/QuitCoordinator.hpp"
+
+#include "VarneloApp/viewmodel/RecorderViewModel.hpp"
+
+#include <utility>
+
+namespace varnelo {
+
+QuitCoordinator::QuitCoordinator(Executor& main, QuitQuestions& questions) : main_(main), questions_(questions) {}
+
+QuitReply QuitCoordinator::request(Answer answer) {
+    if (finishing_) return QuitReply::later;
+    const std::shared_ptr<RecorderViewModel> model = model_.lock();
+    const QuitReply reply = QuitDecision::reply(QuitState::of(model.get()));
+    if (reply != QuitReply::later) return reply;
+    finishing_ = true;
+    answer_ = std::move(answer);
+    main_.post([this, model] { finish(model); });
+    return reply;
+}
+
+void QuitCoordinator::finish(const std::shared_ptr<RecorderViewModel>& model) {
+    model->confirmUnsavedNotes([this, model](bool proceed) {
+        if (!proceed) return answer(false);
+        switch (QuitDecision::finishing(QuitState::of(model.get()))) {
+            case QuitDecision::Finishing::none: return answer(true);
+            case QuitDecision::Finishing::cancelStart:
+                model->cancelStart();
+                return model->whenStartEnded([this, model] { stopAndAnswer(model); });
+            case QuitDecision::Finishing::stop: return stopAndAnswer(model);
+        }
+    });
+}
+
+void QuitCoordinator::stopAndAnswer(const std::shared_ptr<RecorderViewModel>& model) {
+    model->preview().configure(false, -1, "")->whenFinished([this, model](std::exception_ptr) {
+        model->stop([this, model](bool stopped) {
+            if (stopped) return answer(true);
+            questions_.confirmQuitAfterAudioFailure([this, model](bool quit) { answer(quit); });
+        });
+    });
+}
+
+void QuitCoordinator::answer(bool quit) {
+    finishing_ = false;
+    const Answer answer = std::exchange(answer_, {});
+    if (answer) answer(quit);
+}
+
+void QuitCoordinator::terminating() {
+    if (const auto model = model_.lock()) model->inference().shutdown();
+}
+
+}  // namespace varnelo

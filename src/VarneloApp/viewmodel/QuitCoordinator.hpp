@@ -1,0 +1,54 @@
+#pragma once
+
+#include "VarneloApp/support/Executor.hpp"
+#include "VarneloApp/viewmodel/QuitDecision.hpp"
+#include "VarneloApp/viewmodel/QuitQuestions.hpp"
+#include "VarneloApp/viewmodel/QuitReply.hpp"
+
+#include <functional>
+#include <memory>
+
+namespace varnelo {
+
+class RecorderViewModel;
+
+// The one place every quit request of the app goes through: the menus, the tray, closing the
+// main window without a tray, termination signals and the session manager. It answers each
+// request now, cancel or later; a request answered later is finished on the main thread (the
+// start cancelled and waited for, the preview switched off, the recording stopped and sealed)
+// and then answered exactly once. While one is finishing, further requests change nothing.
+//
+// It holds the view model weakly between requests (the application owns it) and strongly
+// while it finishes one, so the recording is sealed before the answer.
+class QuitCoordinator {
+public:
+    using Answer = std::function<void(bool quit)>;
+
+    QuitCoordinator(Executor& main, QuitQuestions& questions);
+
+    // The main window's content appeared with this view model.
+    void attach(std::weak_ptr<RecorderViewModel> model) { model_ = std::move(model); }
+
+    // One quit request. `now`: quit at once; `cancel`: keep running; `later`: `answer` is
+    // called exactly once, on the main thread, after this call returned. While a request is
+    // finishing, a further one gets `later` and its `answer` is never called: the request
+    // already under way answers for it.
+    QuitReply request(Answer answer);
+    bool isFinishing() const { return finishing_; }
+
+    // The process ends: local processing is shut down (timers, worker input, worker).
+    void terminating();
+
+private:
+    void finish(const std::shared_ptr<RecorderViewModel>& model);
+    void stopAndAnswer(const std::shared_ptr<RecorderViewModel>& model);
+    void answer(bool quit);
+
+    Executor& main_;
+    QuitQuestions& questions_;
+    std::weak_ptr<RecorderViewModel> model_;
+    bool finishing_ = false;
+    Answer answer_;
+};
+
+}  // namespace varnelo

@@ -1,0 +1,29 @@
+#include "support/widgets/WidgetTesting.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace varnelo::test {
+
+QApplication& application() {
+    static int argc = 1;
+    static char name[] = "VarneloWidgetTests";
+    static char* argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+void saveScreenshot(QWidget& widget, const std::string& name) {
+    const char* build = std::getenv("VARNELO_TEST_BINARY_DIR");
+    if (build == nullptr) return;
+    const std::filesystem::path folder = std::filesystem::path(build) / "test-output";
+    std::filesystem::create_directories(folder);
+    // Drawn on an X server ("-x11") or offscreen: both are kept, side by side.
+    const std::string platform = QGuiApplication::platformName() == QLatin1String("xcb") ? "-x11" : "";
+    EXPECT_TRUE(widget.grab().save(QString::fromStdString((folder / (name + platform + ".png")).string())));
+}
+
+}  // namespace varnelo::test

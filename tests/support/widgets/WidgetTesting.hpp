@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QApplication>
+#include <QWidget>
+
+#include <string>
+
+namespace varnelo::test {
+
+// One application object for the test process, never destroyed: Qt's input devices must not
+// be torn down among the other static objects at exit. Without a display it draws offscreen;
+// a test run under Xvfb sets QT_QPA_PLATFORM itself.
+QApplication& application();
+
+// Writes `widget` as "<name>.png" (on an X display "<name>-x11.png") into "test-output" of the
+// build folder, for a person to look at.
+void saveScreenshot(QWidget& widget, const std::string& name);
+
+}  // namespace varnelo::test
