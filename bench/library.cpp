@@ -14,6 +14,7 @@
 #include "MeetingCore/LiveTextSearch.hpp"
 #include "MeetingCore/MeetingLibrary.hpp"
 
+#include "FullMeetingLibrary.hpp"
 #include "RatioReporter.hpp"
 #include "support/TempDirectory.hpp"
 
@@ -30,8 +31,6 @@ namespace {
 
 using namespace varnelo;
 
-constexpr int meetingCount = 1'000;
-constexpr int fieldCount = 20;
 // About 150 spoken words a minute for three hours, ten words to a segment.
 constexpr int segmentCount = 150 * 180 / 10;
 constexpr int wordsPerSegment = 10;
@@ -49,41 +48,8 @@ private:
     std::uint64_t state_ = 0x5EED;
 };
 
-std::vector<MeetingFieldDefinition> fieldDefinitions() {
-    std::vector<MeetingFieldDefinition> definitions;
-    for (int index = 0; index < fieldCount; ++index) {
-        definitions.push_back({Uuid::random(), "Feld " + std::to_string(index + 1)});
-    }
-    return definitions;
-}
-
-MeetingEntry fullMeeting(int index, const std::vector<MeetingFieldDefinition>& fields, const Uuid& project) {
-    MeetingEntry entry(MeetingSession(Uuid::random(), "Abstimmung " + std::to_string(index), "firefox-esr",
-                                      std::nullopt, true));
-    entry.createdAt = Date(700'000'000.0 + 3600.0 * index);
-    entry.projectID = project;
-    entry.state = std::string(MeetingEntry::completed);
-    entry.duration = 3600;
-    entry.chunkCount = 720;
-    entry.notes = "Angebot für Müller & Söhne bis Freitag prüfen; Rückfragen an die Buchhaltung.";
-    MeetingMetadata details;
-    for (int person = 0; person < 8; ++person) details.participants.push_back("Teilnehmerin " + std::to_string(person));
-    for (const MeetingFieldDefinition& field : fields) details.fields.push_back({field.id, field.name, "Wert " + field.name});
-    details.transcriptionPhrases = std::vector<std::string>{"Varnelo", "Tessivo", "Kickoff", "Quartalsbericht", "Müller"};
-    entry.metadata = details;
-    return entry;
-}
-
 struct FullLibrary {
-    FullLibrary() {
-        const Uuid project = Uuid::random();
-        const auto fields = fieldDefinitions();
-        library.update([&](LibrarySnapshot& snapshot) {
-            snapshot.projects = {{project, "Kunden"}};
-            snapshot.customFields = fields;
-            for (int index = 0; index < meetingCount; ++index) snapshot.meetings.push_back(fullMeeting(index, fields, project));
-        });
-    }
+    FullLibrary() { library.update(bench::fillWithFullMeetings); }
     test::TempDirectory folder;
     MeetingLibrary library{folder.path()};
 };

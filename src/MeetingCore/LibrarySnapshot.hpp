@@ -8,6 +8,7 @@
 #include "MeetingCore/MeetingProject.hpp"
 #include "MeetingCore/Uuid.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -40,6 +41,17 @@ struct LibrarySnapshot {
     // unchanged, MeetingError invalidData "Ungültige Bibliotheksdaten." otherwise. The version
     // is neither checked nor changed.
     LibrarySnapshot validated() const;
+    // The same checks in place, on a change of `previous` (null: check everything), a snapshot
+    // that passed them: the field list is checked again only when it changed, and a meeting's
+    // details and title only when `unchanged` (see `unchangedIn`) maps it to no entry of
+    // `previous`. The field definitions become their validated form; the same errors.
+    void validateChange(const LibrarySnapshot* previous, const std::vector<std::optional<std::size_t>>& unchanged);
+    // The checks of `validated` for one entry of this snapshot: its details and title (left out
+    // when they equal those of `previous`, the entry it replaces) and its project. The same errors.
+    void validateMeeting(const MeetingEntry& entry, const MeetingEntry* previous) const;
+    // For each meeting, the position in `previous` of an entry with the same id that is equal
+    // to it; none for an entry that is new or changed.
+    std::vector<std::optional<std::size_t>> unchangedIn(const LibrarySnapshot& previous) const;
 
     // Reads a library file whole and decodes it; throws MeetingError invalidData "Unbekannte
     // Bibliotheksversion." unless its version is 1. File and coding errors reach the caller.
@@ -48,6 +60,9 @@ struct LibrarySnapshot {
     static LibrarySnapshot decoded(ByteView bytes);
 
     Json toJson() const;
+    // The JSON form with the meetings left out (an empty list), for a writer that puts in the
+    // meetings' own texts.
+    Json toJsonWithoutMeetings() const;
     static LibrarySnapshot fromJson(const Json& json);
 };
 

@@ -8,6 +8,7 @@
 #include <exception>
 #include <map>
 #include <optional>
+#include <utility>
 
 namespace varnelo {
 namespace {
@@ -100,17 +101,79 @@ MeetingLibrary::MeetingLibrary(const std::filesystem::path& root, FileSystem& fi
 void MeetingLibrary::update(const std::function<void(LibrarySnapshot&)>& body) {
     LibrarySnapshot changed = snapshot_;
     body(changed);
-    LibrarySnapshot checked = changed.validated();
-    const std::string text = writeJson(encodeJson(checked));
-    Bytes encoded(text.begin(), text.end());
+    const std::vector<std::optional<std::size_t>> unchanged = changed.unchangedIn(snapshot_);
+    changed.validateChange(entryTexts_ ? &snapshot_ : nullptr, unchanged);
+    std::vector<std::string> texts = entryTexts(changed, unchanged);
+    write(fileBytes(changed, texts));
+    snapshot_ = std::move(changed);
+    entryTexts_ = std::move(texts);
+}
+
+void MeetingLibrary::updateMeeting(const Uuid& id, const std::function<void(MeetingEntry&)>& change) {
+    // A snapshot as it was loaded is checked whole first, as by any update.
+    if (!entryTexts_) {
+        return update([&](LibrarySnapshot& snapshot) {
+            if (MeetingEntry* entry = snapshot.meeting(id)) change(*entry);
+        });
+    }
+    const auto found = std::find_if(snapshot_.meetings.begin(), snapshot_.meetings.end(),
+                                    [&](const MeetingEntry& entry) { return entry.id == id; });
+    if (found == snapshot_.meetings.end()) return;
+    MeetingEntry changed = *found;
+    change(changed);
+    if (changed.id != id) throw MeetingError::invalidData("Ungültige Bibliotheksdaten.");
+    snapshot_.validateMeeting(changed, &*found);
+    std::string& text = (*entryTexts_)[static_cast<std::size_t>(found - snapshot_.meetings.begin())];
+    std::string previousText = std::exchange(text, writeJson(encodeJson(changed)));
+    try {
+        write(fileBytes(snapshot_, *entryTexts_));
+    } catch (...) {
+        text = std::move(previousText);
+        throw;
+    }
+    *found = std::move(changed);
+}
+
+void MeetingLibrary::write(Bytes encoded) {
     try {
         DurableFiles::replaceAtomically(url_, encoded, files_);
     } catch (...) {
         restoreFileAfterLateFailure(encoded);
         throw;
     }
-    snapshot_ = std::move(checked);
     fileBytes_ = std::move(encoded);
+}
+
+std::vector<std::string> MeetingLibrary::entryTexts(const LibrarySnapshot& changed,
+                                                    const std::vector<std::optional<std::size_t>>& unchanged) const {
+    std::vector<std::string> texts;
+    texts.reserve(changed.meetings.size());
+    for (std::size_t index = 0; index < changed.meetings.size(); ++index) {
+        texts.push_back(entryTexts_ && unchanged[index] ? (*entryTexts_)[*unchanged[index]]
+                                                        : writeJson(encodeJson(changed.meetings[index])));
+    }
+    return texts;
+}
+
+// The bytes `writeJson` gives for the whole snapshot, from the meetings' own texts: the
+// writer's compact form puts them into the "meetings" list, comma-separated.
+Bytes MeetingLibrary::fileBytes(const LibrarySnapshot& snapshot, const std::vector<std::string>& entryTexts) {
+    const std::string frame = writeJson(snapshot.toJsonWithoutMeetings());
+    constexpr std::string_view listStart = "\"meetings\":[";
+    // A key is the only string followed by a colon, and "meetings" is a key only at the top.
+    const std::size_t insertAt = frame.find(listStart) + listStart.size();
+    std::size_t size = frame.size() + entryTexts.size();
+    for (const std::string& text : entryTexts) size += text.size();
+    Bytes bytes;
+    bytes.reserve(size);
+    const auto append = [&bytes](std::string_view text) { bytes.insert(bytes.end(), text.begin(), text.end()); };
+    append(std::string_view(frame).substr(0, insertAt));
+    for (std::size_t index = 0; index < entryTexts.size(); ++index) {
+        if (index > 0) append(",");
+        append(entryTexts[index]);
+    }
+    append(std::string_view(frame).substr(insertAt));
+    return bytes;
 }
 
 // A failure after the rename (syncing the folder) leaves the new content in the file while the

@@ -6,6 +6,7 @@
 #include "MeetingCore/LibrarySnapshot.hpp"
 #include "MeetingCore/SessionEvent.hpp"
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -41,7 +42,16 @@ public:
     // leaves both the snapshot in memory and the file as they were; when the failure comes
     // after the new file took the old one's place, the old bytes are put back (unless the
     // device fails that too).
+    //
+    // A recording changes one entry every few seconds in a library of a thousand: after the
+    // first update has checked everything, an update checks and encodes only the entries that
+    // changed (and the field list when it changed); the file is always written whole.
     void update(const std::function<void(LibrarySnapshot&)>& body);
+    // `update` with a change of the first entry with the id alone, as a recording makes for
+    // every saved chunk: only that entry is copied, checked (LibrarySnapshot::validateMeeting)
+    // and encoded. No entry with the id: nothing changes and nothing is written. A change of
+    // the entry's id fails with MeetingError invalidData "Ungültige Bibliotheksdaten.".
+    void updateMeeting(const Uuid& id, const std::function<void(MeetingEntry&)>& change);
 
     // Brings the library in line with the meeting folders below `meetingsFolder` ("Meetings")
     // and the chunks the chunk store's recovery found, in one update: a meeting folder without
@@ -65,11 +75,18 @@ public:
                                             FileSystem& files = FileSystem::real());
 
 private:
+    std::vector<std::string> entryTexts(const LibrarySnapshot& changed,
+                                        const std::vector<std::optional<std::size_t>>& unchanged) const;
+    static Bytes fileBytes(const LibrarySnapshot& snapshot, const std::vector<std::string>& entryTexts);
+    void write(Bytes encoded);
     void restoreFileAfterLateFailure(const Bytes& failed) noexcept;
 
     std::filesystem::path url_;
     FileSystem& files_;
     LibrarySnapshot snapshot_;
+    // The JSON text of each meeting of the snapshot, in its order, once an update has checked
+    // the whole snapshot; no value for a snapshot as it was loaded.
+    std::optional<std::vector<std::string>> entryTexts_;
     // What the file holds as far as this object knows; no value while there is no file.
     std::optional<Bytes> fileBytes_;
 };

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -227,6 +228,142 @@ TEST(MeetingLibrary, AFileFaultAtAnyStepOfAnUpdateLeavesMemoryAndFileAsTheyWere)
             EXPECT_GT(step, 3u) << "an update writes, syncs and renames";
             EXPECT_TRUE(library.snapshot().meetings[0].pinned);
             break;
+        }
+    }
+}
+
+// Once the whole snapshot was checked, updates check and encode only what changed; the file
+// must still hold exactly what the one JSON writer makes of the whole snapshot.
+TEST(MeetingLibrary, EveryKindOfChangeLeavesTheFileAsTheWriterMakesItOfTheWholeSnapshot) {
+    const Uuid meetingC = *Uuid::parse("C1000000-0000-4000-8000-0000000000C1");
+    const struct {
+        const char* name;
+        std::function<void(MeetingLibrary&)> change;
+    } steps[] = {
+        {"an entry inserted at the front",
+         [&](MeetingLibrary& library) {
+             library.update([&](LibrarySnapshot& s) { s.meetings.insert(s.meetings.begin(), entry(meetingC, "Neu")); });
+         }},
+        {"one entry changed alone",
+         [](MeetingLibrary& library) { library.updateMeeting(meetingA, [](MeetingEntry& e) { e.chunkCount += 3; }); }},
+        {"entries reordered", [](MeetingLibrary& library) {
+             library.update([](LibrarySnapshot& s) { std::reverse(s.meetings.begin(), s.meetings.end()); });
+         }},
+        {"a field renamed and a project renamed", [](MeetingLibrary& library) {
+             library.update([](LibrarySnapshot& s) {
+                 s.customFields = std::vector<MeetingFieldDefinition>{{fieldA, " Auftraggeber "}};
+                 s.projects[0].name = "Kundschaft";
+             });
+         }},
+        {"an entry removed", [](MeetingLibrary& library) {
+             library.update([](LibrarySnapshot& s) { s.meetings.erase(s.meetings.begin() + 1); });
+         }},
+        {"details of the entry in the middle", [&](MeetingLibrary& library) {
+             library.updateMeeting(meetingC, [](MeetingEntry& e) { e.metadata = MeetingMetadata{{"Chris"}, {}, std::nullopt}; });
+         }},
+    };
+    FilledLibrary filled;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change(filled.library);
+        EXPECT_EQ(fileContent(filled.file()), writeJson(encodeJson(filled.library.snapshot())));
+        EXPECT_EQ(MeetingLibrary(filled.folder.path()).snapshot(), filled.library.snapshot());
+    }
+    EXPECT_EQ(filled.library.snapshot().customFields, (std::vector<MeetingFieldDefinition>{{fieldA, "Auftraggeber"}}));
+}
+
+TEST(MeetingLibrary, TheFirstUpdateOfALoadedFileChecksEveryEntryAndLaterOnesTheChangedOnes) {
+    const TempDirectory folder;
+    MeetingLibrary(folder.path()).update(fill);
+    // Written by hand, or by an older version: the first entry's details do not pass the checks.
+    Json content = parseJson(fileContent(folder / "library.json"));
+    content["meetings"][0]["metadata"]["participants"].push_back("  ");
+    writeText(folder / "library.json", writeJson(content));
+    const std::string stored = fileContent(folder / "library.json");
+    const std::string badDetails = "Meeting-Angaben sind zu lang oder ungültig.";
+
+    for (const auto& change : std::vector<std::function<void(MeetingLibrary&)>>{
+             [](MeetingLibrary& library) { library.update([](LibrarySnapshot& s) { s.meetings[1].pinned = true; }); },
+             [](MeetingLibrary& library) { library.updateMeeting(meetingB, [](MeetingEntry& e) { e.pinned = true; }); },
+         }) {
+        MeetingLibrary library(folder.path());
+        EXPECT_EQ(meetingErrorOf(MeetingError::Kind::invalidData, [&] { change(library); }), badDetails);
+        EXPECT_EQ(fileContent(folder / "library.json"), stored);
+        EXPECT_FALSE(library.snapshot().meetings[1].pinned);
+    }
+
+    MeetingLibrary repaired(folder.path());
+    repaired.update([](LibrarySnapshot& s) { s.meetings[0].metadata->participants.pop_back(); });
+    const struct {
+        const char* name;
+        std::function<void(MeetingEntry&)> change;
+        std::string expected;
+    } cases[] = {
+        {"a blank title", [](MeetingEntry& e) { e.title = " "; }, invalidLibrary},
+        {"an unknown project", [](MeetingEntry& e) { e.projectID = fieldA; }, invalidLibrary},
+        {"details over their limits", [](MeetingEntry& e) { e.metadata->participants.push_back(""); }, badDetails},
+        {"another id", [](MeetingEntry& e) { e.id = meetingB; }, invalidLibrary},
+        {"a project that exists", [](MeetingEntry& e) { e.projectID = projectB; }, noFailure},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        const LibrarySnapshot before = repaired.snapshot();
+        const std::string fileBefore = fileContent(folder / "library.json");
+        EXPECT_EQ(meetingErrorOf(MeetingError::Kind::invalidData, [&] { repaired.updateMeeting(meetingA, testCase.change); }),
+                  testCase.expected);
+        if (testCase.expected == noFailure) continue;
+        EXPECT_EQ(repaired.snapshot(), before);
+        EXPECT_EQ(fileContent(folder / "library.json"), fileBefore);
+    }
+    EXPECT_EQ(repaired.snapshot().meeting(meetingA)->projectID, projectB);
+
+    const std::string fileBefore = fileContent(folder / "library.json");
+    repaired.updateMeeting(Uuid::random(), [](MeetingEntry& e) { e.pinned = true; });
+    EXPECT_EQ(fileContent(folder / "library.json"), fileBefore) << "no such meeting: nothing written";
+}
+
+TEST(MeetingLibrary, AFileFaultAtAnyStepOfALaterUpdateLeavesMemoryAndFileInAgreement) {
+    const TempDirectory folder;
+    MeetingLibrary(folder.path()).update(fill);
+    const auto firstUpdate = [](MeetingLibrary& library) { library.update([](LibrarySnapshot&) {}); };
+    std::size_t stepsBefore = 0;
+    {
+        test::FaultInjectingFileSystem counting;
+        MeetingLibrary library(folder.path(), counting);
+        firstUpdate(library);
+        stepsBefore = counting.stepCount();
+    }
+    const std::string fileBefore = fileContent(folder / "library.json");
+    const struct {
+        const char* name;
+        std::function<void(MeetingLibrary&)> change;
+    } changes[] = {
+        {"one entry", [](MeetingLibrary& l) { l.updateMeeting(meetingA, [](MeetingEntry& e) { e.chunkCount = 7; }); }},
+        {"the snapshot", [](MeetingLibrary& l) { l.update([](LibrarySnapshot& s) { s.meetings[0].chunkCount = 7; }); }},
+    };
+    for (const auto& change : changes) {
+        for (std::size_t step = 1;; ++step) {
+            SCOPED_TRACE(std::string(change.name) + ", failing step " + std::to_string(step));
+            test::FaultInjectingFileSystem files(stepsBefore + step);
+            MeetingLibrary library(folder.path(), files);
+            firstUpdate(library);
+            const LibrarySnapshot before = library.snapshot();
+            try {
+                change.change(library);
+            } catch (const std::system_error&) {
+                EXPECT_EQ(library.snapshot(), before);
+                EXPECT_EQ(fileContent(folder / "library.json"), fileBefore);
+            }
+            if (!files.faultInjected()) {
+                EXPECT_EQ(library.snapshot().meetings[0].chunkCount, 7);
+                MeetingLibrary(folder.path()).update([](LibrarySnapshot& s) { s.meetings[0].chunkCount = 0; });
+                break;
+            }
+            // The next update after a failure writes what memory holds, the failed change not included.
+            library.update([](LibrarySnapshot& s) { s.meetings[1].pinned = true; });
+            EXPECT_EQ(MeetingLibrary(folder.path()).snapshot(), library.snapshot());
+            EXPECT_EQ(fileContent(folder / "library.json"), writeJson(encodeJson(library.snapshot())));
+            MeetingLibrary(folder.path()).update([](LibrarySnapshot& s) { s.meetings[1].pinned = false; });
         }
     }
 }

@@ -318,6 +318,28 @@ private:
     void detailAutosaveFired(const Uuid& id);
 
     // Helpers of recording start, pause, mute and stop.
+    void performStart(const std::shared_ptr<TaskHandle>& task);
+    void afterPreviewOff(const std::shared_ptr<TaskHandle>& task, const CaptureApplication& application,
+                         std::exception_ptr error);
+    void createMeeting(const MeetingSession& session, bool automaticTitle);
+    void afterCaptureStart(const std::shared_ptr<TaskHandle>& task, std::exception_ptr error);
+    void abandonStart(const std::shared_ptr<TaskHandle>& task, std::exception_ptr error);
+    void failStart(const std::shared_ptr<TaskHandle>& task, std::exception_ptr error);
+    void endFailedStart(const std::shared_ptr<TaskHandle>& task, const std::string& message);
+    void startEnded();
+    void handleFailure(const std::string& text);
+    void handleCommitted(const AudioChunk& chunk);
+    void countInEntry(const Uuid& meeting, const AudioChunk& chunk);
+    void publishMeeting(const Uuid& meeting);
+    bool canSwitchCapture() const;
+    void switchCapture(const std::function<void(RecordingCapture&, Completion)>& apply,
+                       std::function<void(RecorderViewModel&)> applied, Done done);
+    void afterCaptureStop(StopDone done, std::exception_ptr error);
+    void finalise(StopDone done, const Uuid& meeting);
+    void buildFullAudio(StopDone done, const Uuid& meeting, std::shared_ptr<const RecoveryReport> report);
+    void applyFinalisation(StopDone done, const Uuid& meeting, std::vector<AudioChunk> chunks);
+    void finishStop(StopDone done);
+    void failStop(StopDone done, std::exception_ptr error);
 
     // Helpers of launch recovery, audio actions, library actions and retention.
 

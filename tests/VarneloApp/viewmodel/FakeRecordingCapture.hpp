@@ -1,9 +1,13 @@
 #pragma once
 
+#include "MeetingCore/AudioChunk.hpp"
+#include "MeetingCore/DurableChunkStore.hpp"
+#include "MeetingCore/SQLiteJobStore.hpp"
 #include "VarneloApp/capture/RecordingCapture.hpp"
 #include "VarneloApp/support/Executor.hpp"
 
 #include <exception>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +35,16 @@ public:
     // Hands an event to the owner as the capture queue would.
     void emit(const CaptureEvent& event) const { onEvent_(event); }
 
+    // The meeting a recording's capture stores into (the harness sets it).
+    void recordInto(const DurableChunkStore& store, SQLiteJobStore& database, const Uuid& sessionID);
+    // Saves `seconds` of a tone on `source` from `startSeconds` as the real capture does (a
+    // durable chunk, registered) and reports it; returns the chunk.
+    AudioChunk commit(AudioSource source, double startSeconds, double seconds);
+    // Saves the chunk (of any meeting) and reports it.
+    void commit(const AudioChunk& chunk);
+    // A chunk of `seconds` on `source` from `startSeconds` of the meeting, numbered in order per track.
+    AudioChunk nextChunk(AudioSource source, double startSeconds, double seconds);
+
     // Every call in order: "start <pid> <microphone or '-'>", "stop", "pause 1", "mute 0".
     std::vector<std::string> calls;
     // The token of the last start, to see whether the owner gave up on it.
@@ -44,6 +58,10 @@ private:
 
     Executor& main_;
     EventHandler onEvent_;
+    const DurableChunkStore* store_ = nullptr;
+    SQLiteJobStore* database_ = nullptr;
+    Uuid sessionID_;
+    std::map<AudioSource, std::int64_t> nextSequence_;
     std::vector<Completion> pending_;
 };
 

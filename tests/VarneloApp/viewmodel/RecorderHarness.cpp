@@ -20,9 +20,12 @@ RecorderViewModel::Ports RecorderHarness::ports() {
     return RecorderViewModel::Ports{
         .main = main,
         .makeCapture =
-            [this](const DurableChunkStore&, SQLiteJobStore&, const MeetingSession&, PreviewCapture::EventHandler onEvent) {
+            [this](const DurableChunkStore& store, SQLiteJobStore& database, const MeetingSession& session,
+                   PreviewCapture::EventHandler onEvent) -> std::shared_ptr<RecordingCapture> {
+                if (recordingCaptures) return recordingCaptures(store, database, session, std::move(onEvent));
                 auto capture = std::make_shared<FakeRecordingCapture>(main, std::move(onEvent));
                 capture->answerAtOnce = capturesAnswerAtOnce;
+                capture->recordInto(store, database, session.id);
                 captures.push_back(capture);
                 return capture;
             },

@@ -76,6 +76,8 @@ public:
     // preview's captures too.
     bool capturesAnswerAtOnce = true;
     bool previewCapturesAnswerAtOnce = true;
+    // The real capture in place of the fake, for tests on a sound server; set before `make`.
+    RecorderViewModel::MakeCapture recordingCaptures;
     // The real listers in place of the fakes, for tests on a sound server; set before `make`.
     RecorderViewModel::ListApplications applicationLister;
     MicrophoneEnumerator* microphoneEnumerator = nullptr;

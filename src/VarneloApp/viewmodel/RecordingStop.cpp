@@ -1,0 +1,141 @@
+#include "VarneloApp/viewmodel/RecorderViewModel.hpp"
+
+#include "MeetingCore/AudioArchive.hpp"
+#include "MeetingCore/MeetingError.hpp"
+#include "MeetingCore/WorkScheduler.hpp"
+#include "VarneloApp/support/ErrorDescription.hpp"
+#include "VarneloApp/support/RunOn.hpp"
+
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
+namespace varnelo {
+
+namespace {
+
+constexpr const char* archiveMissing = "Originalaudio gesichert; vollständige Dateien noch nicht erstellt: ";
+constexpr const char* stoppedStatus = "Aufnahme beendet. Gesichertes Audio wird lokal verarbeitet.";
+constexpr const char* stopFailedPrefix = "Aufnahme gestoppt, Abschluss bitte prüfen: ";
+constexpr const char* stopFailedStatus = "Fehler beim Abschluss; gesicherte Abschnitte bleiben erhalten.";
+
+std::vector<AudioChunk> chunksOf(const Uuid& meeting, const std::vector<AudioChunk>& chunks) {
+    std::vector<AudioChunk> selected;
+    std::copy_if(chunks.begin(), chunks.end(), std::back_inserter(selected),
+                 [&](const AudioChunk& chunk) { return chunk.sessionID == meeting; });
+    return selected;
+}
+
+// Every chunk on disk registered (also those of other meetings a crash left unregistered) and
+// the meeting's windows queued, the last shorter one of each track included.
+RecoveryReport recoverAndSchedule(const DurableChunkStore& store, SQLiteJobStore& database, const Uuid& meeting) {
+    RecoveryReport report = store.recover();
+    for (const AudioChunk& chunk : report.chunks) database.registerChunk(chunk);
+    WorkScheduler::enqueue(chunksOf(meeting, report.chunks), database, true);
+    return report;
+}
+
+}  // namespace
+
+void RecorderViewModel::stop(StopDone done) {
+    const auto finish = [&done](bool finalised) {
+        if (done) done(finalised);
+    };
+    if (stopping_) return finish(false);
+    if (!capture_) return finish(true);
+    stopping_ = true;
+    assign(isBusy_, true, RecorderChange::recording);
+    const std::weak_ptr<RecorderViewModel> weak = weak_from_this();
+    capture_->stop({}, [weak, done = std::move(done)](std::exception_ptr error) mutable {
+        if (const auto model = weak.lock()) model->afterCaptureStop(std::move(done), error);
+    });
+}
+
+void RecorderViewModel::afterCaptureStop(StopDone done, std::exception_ptr error) {
+    if (error) return failStop(std::move(done), error);
+    if (!store_ || !database_ || !activeSessionID_) return finishStop(std::move(done));
+    // Planning passes queued before the stop go first, so the tail is flushed after them.
+    const std::weak_ptr<RecorderViewModel> weak = weak_from_this();
+    runOn(workQueue_, ports_.main, [] {},
+          [weak, done = std::move(done), meeting = *activeSessionID_](std::exception_ptr) mutable {
+              if (const auto model = weak.lock()) model->finalise(std::move(done), meeting);
+          });
+}
+
+void RecorderViewModel::finalise(StopDone done, const Uuid& meeting) {
+    const auto report = std::make_shared<RecoveryReport>();
+    inBackground([report, &store = *store_, &database = *database_,
+                  meeting] { *report = recoverAndSchedule(store, database, meeting); },
+                 [report, meeting, done = std::move(done)](RecorderViewModel& model, std::exception_ptr error) mutable {
+                     if (error) return model.failStop(std::move(done), error);
+                     model.buildFullAudio(std::move(done), meeting, report);
+                 });
+}
+
+// A missing full audio file is only a warning: every chunk is saved, and the file can be built
+// later from them.
+void RecorderViewModel::buildFullAudio(StopDone done, const Uuid& meeting, std::shared_ptr<const RecoveryReport> report) {
+    inBackground([meeting, chunks = report->chunks, root = root_] { AudioArchive::build(meeting, chunks, root); },
+                 [report, meeting, done = std::move(done)](RecorderViewModel& model, std::exception_ptr error) mutable {
+                     if (error) {
+                         model.assign(model.warning_, std::optional(archiveMissing + describeError(error)),
+                                      RecorderChange::messages);
+                     }
+                     model.applyFinalisation(std::move(done), meeting, chunksOf(meeting, report->chunks));
+                 });
+}
+
+void RecorderViewModel::applyFinalisation(StopDone done, const Uuid& meeting, std::vector<AudioChunk> chunks) {
+    sessionChunks_ = std::move(chunks);
+    assign(savedChunks_, static_cast<std::int64_t>(sessionChunks_.size()), RecorderChange::recording);
+    double duration = 0;
+    for (const AudioChunk& chunk : sessionChunks_) duration = std::max(duration, chunk.endSeconds());
+    try {
+        if (!library_) throw MeetingError::storage(libraryUnavailable);
+        library_->updateMeeting(meeting, [&](MeetingEntry& entry) {
+            entry.chunkCount = static_cast<std::int64_t>(sessionChunks_.size());
+            entry.duration = duration;
+        });
+    } catch (...) {
+        return failStop(std::move(done), std::current_exception());
+    }
+    publishMeeting(meeting);
+    finishStop(std::move(done));
+}
+
+void RecorderViewModel::finishStop(StopDone done) {
+    capture_.reset();
+    assign(isRecording_, false, RecorderChange::recording);
+    assign(isPaused_, false, RecorderChange::recording);
+    assign(isMuted_, false, RecorderChange::recording);
+    recordState(MeetingEntry::completed);
+    logEvent(SessionEventKind::stopped, std::nullopt);
+    assign(activeSessionID_, std::optional<Uuid>(), RecorderChange::recording);
+    assign(microphoneLevel_, 0.0, RecorderChange::meters);
+    assign(meetingLevel_, 0.0, RecorderChange::meters);
+    setConsentConfirmed(false);
+    assign(status_, std::string(stoppedStatus), RecorderChange::messages);
+    inference_->captureChanged(false);
+    stopping_ = false;
+    assign(isBusy_, false, RecorderChange::recording);
+    inference_->kick();
+    if (done) done(true);
+}
+
+// The capture stays held, so a later stop runs the whole sequence again on it.
+void RecorderViewModel::failStop(StopDone done, std::exception_ptr error) {
+    const std::string description = describeError(error);
+    assign(isRecording_, false, RecorderChange::recording);
+    assign(microphoneLevel_, 0.0, RecorderChange::meters);
+    assign(meetingLevel_, 0.0, RecorderChange::meters);
+    recordState(MeetingEntry::interrupted);
+    logEvent(SessionEventKind::stopFailed, description);
+    assign(errorMessage_, std::optional(stopFailedPrefix + description), RecorderChange::messages);
+    assign(status_, std::string(stopFailedStatus), RecorderChange::messages);
+    stopping_ = false;
+    assign(isBusy_, false, RecorderChange::recording);
+    inference_->kick();
+    if (done) done(false);
+}
+
+}  // namespace varnelo

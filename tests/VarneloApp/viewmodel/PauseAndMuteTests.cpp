@@ -1,0 +1,121 @@
+#include "RecordingSteps.hpp"
+
+#include "MeetingCore/MeetingError.hpp"
+
+#include <gtest/gtest.h>
+
+namespace varnelo::test {
+namespace {
+
+namespace steps = RecordingSteps;
+
+constexpr const char* pausedStatus = "Pausiert: Beide Spuren werden verworfen, nicht gespeichert.";
+constexpr const char* resumedStatus = "Aufnahme läuft.";
+
+TEST(PauseAndMute, PauseAndMuteSwitchTheCaptureThenTheEntryTheLogAndTheStatus) {
+    RecorderHarness harness;
+    const Uuid meeting = steps::recording(harness);
+    auto& model = harness.model();
+
+    steps::toggle(harness, &RecorderViewModel::togglePause);
+    EXPECT_TRUE(model.isPaused());
+    EXPECT_EQ(steps::entry(harness, meeting)->state, "paused");
+    EXPECT_EQ(model.status(), pausedStatus);
+    steps::toggle(harness, &RecorderViewModel::toggleMute);
+    EXPECT_TRUE(model.isMuted());
+    EXPECT_EQ(model.status(), pausedStatus) << "muting leaves the status";
+    steps::toggle(harness, &RecorderViewModel::togglePause);
+    EXPECT_FALSE(model.isPaused());
+    EXPECT_TRUE(model.isMuted()) << "resuming keeps the microphone muted";
+    EXPECT_EQ(steps::entry(harness, meeting)->state, "recording");
+    EXPECT_EQ(model.status(), resumedStatus);
+    steps::toggle(harness, &RecorderViewModel::toggleMute);
+    EXPECT_FALSE(model.isMuted());
+    EXPECT_FALSE(model.isBusy());
+
+    EXPECT_EQ(harness.capture()->calls,
+              (std::vector<std::string>{"start -1 -", "pause 1", "mute 1", "pause 0", "mute 0"}));
+    EXPECT_EQ(steps::events(harness, meeting),
+              (std::vector<std::string>{"starting", "started", "paused", "muted", "resumed", "unmuted"}));
+}
+
+TEST(PauseAndMute, SwitchesAreRefusedWithoutARecordingWhileBusyAndWithoutAMicrophone) {
+    RecorderHarness harness;
+    auto& model = steps::ready(harness);
+    steps::toggle(harness, &RecorderViewModel::togglePause);
+    steps::toggle(harness, &RecorderViewModel::toggleMute);
+    EXPECT_FALSE(model.isPaused() || model.isMuted());
+    EXPECT_TRUE(harness.captures.empty());
+
+    model.setSelectedMicrophone("local.varnelo.audio-off");
+    ASSERT_TRUE(steps::start(harness));
+    steps::toggle(harness, &RecorderViewModel::toggleMute);
+    EXPECT_FALSE(model.isMuted()) << "no microphone track to mute";
+
+    harness.capture()->answerAtOnce = false;
+    bool first = false;
+    bool second = false;
+    model.togglePause([&] { first = true; });
+    model.togglePause([&] { second = true; });
+    EXPECT_TRUE(second) << "a switch while another is applied ends at once";
+    EXPECT_FALSE(first);
+    harness.capture()->answer();
+    harness.main.runUntilIdle();
+    EXPECT_TRUE(first);
+    EXPECT_TRUE(model.isPaused());
+    EXPECT_EQ(harness.capture()->calls, (std::vector<std::string>{"start -1 local.varnelo.audio-off", "pause 1"}));
+}
+
+TEST(PauseAndMute, ACaptureThatRefusesTheSwitchLeavesFlagsEntryAndLogAsTheyWere) {
+    RecorderHarness harness;
+    const Uuid meeting = steps::recording(harness);
+    auto& model = harness.model();
+    model.setStatus("Vorher.");
+    harness.capture()->answerAtOnce = false;
+    for (const auto toggle : {&RecorderViewModel::togglePause, &RecorderViewModel::toggleMute}) {
+        bool ended = false;
+        (model.*toggle)([&] { ended = true; });
+        harness.capture()->answer(std::make_exception_ptr(MeetingError::storage("Abschnitt konnte nicht gesichert werden.")));
+        harness.main.runUntilIdle();
+        EXPECT_TRUE(ended);
+    }
+
+    EXPECT_EQ(model.errorMessage(), "Abschnitt konnte nicht gesichert werden.");
+    EXPECT_FALSE(model.isPaused() || model.isMuted() || model.isBusy());
+    EXPECT_EQ(model.status(), "Vorher.");
+    EXPECT_EQ(steps::entry(harness, meeting)->state, "recording");
+    EXPECT_EQ(steps::events(harness, meeting), (std::vector<std::string>{"starting", "started"}));
+}
+
+// The stop a capture failure starts may overlap a switch that was still being applied; when
+// that switch ends it clears the shared busy flag, and nothing but `stopping` keeps the next
+// switch away from a capture that is being stopped and finalised.
+TEST(PauseAndMute, SwitchesAreRefusedWhileAStopRunsEvenOnceTheBusyFlagWasCleared) {
+    RecorderHarness harness;
+    const Uuid meeting = steps::recording(harness);
+    auto& model = harness.model();
+    FakeRecordingCapture& capture = *harness.capture();
+    capture.answerAtOnce = false;
+    model.togglePause();
+    capture.emit(CaptureEvent::failed("Die Audioquelle wurde beendet."));
+    harness.main.runUntilIdle();
+    ASSERT_EQ(capture.calls.back(), "stop");
+    ASSERT_TRUE(model.isStopping());
+
+    capture.answer();  // the pause
+    harness.main.runUntilIdle();
+    EXPECT_FALSE(model.isBusy()) << "the pause cleared the shared flag";
+    EXPECT_TRUE(model.isStopping());
+    steps::toggle(harness, &RecorderViewModel::togglePause);
+    steps::toggle(harness, &RecorderViewModel::toggleMute);
+    EXPECT_EQ(capture.calls, (std::vector<std::string>{"start -1 -", "pause 1", "stop"}));
+
+    capture.answer();  // the stop
+    ASSERT_TRUE(harness.runUntil([&] { return !model.isStopping(); }));
+    EXPECT_FALSE(model.hasCapture());
+    EXPECT_FALSE(model.isPaused());
+    EXPECT_EQ(steps::entry(harness, meeting)->state, "completed");
+}
+
+}  // namespace
+}  // namespace varnelo::test
