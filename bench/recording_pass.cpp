@@ -6,7 +6,8 @@
 //
 // Printed as a ratio to one frame at 60 Hz (16.7 ms; goal: at most 1), and beside it the ratio
 // to writing the same library bytes atomically by hand, the floor of any update that writes
-// the file.
+// the file. The counter processor_ms is the part the main thread spent computing; the rest of
+// its time it waited, mostly for the file to reach the disk.
 #include "MeetingCore/DurableFiles.hpp"
 #include "MeetingCore/JsonCoding.hpp"
 
@@ -18,6 +19,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <stdexcept>
 #include <thread>
 
@@ -50,27 +52,40 @@ public:
         harness_.runUntil([this] { return kickCount_ == kickExpected_; }, std::chrono::minutes(10));
     }
 
+    struct Cost {
+        std::chrono::duration<double> wall{};
+        // What the main thread itself computed, without waiting for the disk or the processor.
+        std::chrono::duration<double> processor{};
+    };
+
     // Reports the next chunk and returns the main thread's time until the processing
     // controller was told of it.
-    std::chrono::duration<double> nextChunk() {
+    Cost nextChunk() {
         const AudioSource source = ++reported_ % 2 == 0 ? AudioSource::microphone : AudioSource::meeting;
         harness_.capture()->emit(CaptureEvent::committed(harness_.capture()->nextChunk(source, end(source), 10)));
         ++kickExpected_;
-        std::chrono::duration<double> busy{};
+        Cost cost;
         while (kickCount_ < kickExpected_) {
             const auto begin = Clock::now();
+            const auto processorBegin = threadTime();
             if (harness_.main.runUntilIdle() > 0) {
-                busy += Clock::now() - begin;
+                cost.wall += Clock::now() - begin;
+                cost.processor += threadTime() - processorBegin;
             } else {
                 std::this_thread::yield();
             }
         }
-        return busy;
+        return cost;
     }
 
     std::filesystem::path libraryFile() const { return harness_.dataFolder() / "library.json"; }
 
 private:
+    static std::chrono::duration<double> threadTime() {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+    }
     double end(AudioSource source) {
         return source == AudioSource::microphone ? harness_.model().microphoneSavedUntil()
                                                  : harness_.model().meetingSavedUntil();
@@ -96,7 +111,14 @@ ThreeHourRecording& recording() {
 
 void committedChunkAtThreeHours(benchmark::State& state) {
     ThreeHourRecording& three = recording();
-    for (auto _ : state) state.SetIterationTime(three.nextChunk().count());
+    std::chrono::duration<double> processor{};
+    for (auto _ : state) {
+        const ThreeHourRecording::Cost cost = three.nextChunk();
+        state.SetIterationTime(cost.wall.count());
+        processor += cost.processor;
+    }
+    state.counters["processor_ms"] =
+        benchmark::Counter(processor.count() * 1000, benchmark::Counter::kAvgIterations);
 }
 
 void atomicWriteOfTheLibrary(benchmark::State& state) {

@@ -79,8 +79,11 @@ RecorderViewModel::Ports TessivoApplication::ports() {
 }
 
 void TessivoApplication::connectQuitSources() {
-    QObject::connect(shell_.get(), &AppShell::quitDecided, &application_, &QCoreApplication::quit, Qt::QueuedConnection);
-    QObject::connect(&signals_, &TerminationSignals::received, [this](int) { shell_->requestQuit(); });
+    // exit, not quit: quit first offers every window a close, which the main window answers
+    // with a new quit request.
+    QObject::connect(shell_.get(), &AppShell::quitDecided, &application_, [] { QCoreApplication::exit(0); },
+                     Qt::QueuedConnection);
+    QObject::connect(&signals_, &TerminationSignals::received, [this](int) { shell_->insistOnQuit(); });
     // A logout asks first: when the recording must be sealed before the app can go, the logout
     // is cancelled (where the session manager lets the app ask) while the quit goes on.
     QObject::connect(&application_, &QGuiApplication::commitDataRequest, [this](QSessionManager& manager) {
@@ -93,6 +96,8 @@ void TessivoApplication::connectQuitSources() {
 
 int TessivoApplication::run() {
     shell_->show();
+    // Only now: a quit decided before the event loop runs would be lost.
+    signals_.listen();
     return QApplication::exec();
 }
 

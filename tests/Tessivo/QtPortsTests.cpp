@@ -49,6 +49,13 @@ TEST(TerminationSignals, EachSignalBecomesAQuitRequestOnTheMainThread) {
     application();
     TerminationSignals signals;
     QSignalSpy received(&signals, &TerminationSignals::received);
+    // A signal before listening waits for it.
+    std::raise(SIGTERM);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(received.count(), 0);
+    signals.listen();
+    ASSERT_TRUE(received.wait(5000) || received.count() > 0);
+    EXPECT_EQ(received.takeFirst().at(0).toInt(), SIGTERM);
     for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
         std::raise(number);
         ASSERT_TRUE(received.wait(5000) || received.count() > 0);

@@ -118,9 +118,11 @@ TEST(QuitCoordinator, QuittingWhileARecordingStartsCancelsTheStartAndThenStops) 
     EXPECT_EQ(quitting.model().status(), "Audiovorbereitung abgebrochen.");
     EXPECT_TRUE(quitting.model().previewSuppressed());
     EXPECT_TRUE(quitting.answers.empty());
-    // The capture gives up its start as the real one does; whatever it left is stopped.
-    quitting.harness.capture()->answerAtOnce = true;
-    quitting.harness.capture()->answer(std::make_exception_ptr(CancellationError()));
+    // The capture gives up its start as the real one does, and stops whatever it had begun.
+    test::FakeRecordingCapture& capture = *quitting.harness.capture();
+    capture.answerAtOnce = true;
+    capture.answer(std::make_exception_ptr(CancellationError()));
+    while (capture.unanswered() > 0) capture.answer();
     ASSERT_TRUE(quitting.finish());
     EXPECT_EQ(quitting.answers, std::vector<bool>{true});
     EXPECT_FALSE(quitting.model().isStarting());
@@ -154,6 +156,19 @@ TEST(QuitCoordinator, WhileAStopIsFinishedTheQuitIsRefusedWithoutAQuestion) {
     quitting.harness.runUntil([&] { return !quitting.model().isStopping() && !quitting.model().isBusy(); });
     EXPECT_TRUE(quitting.answers.empty());
     EXPECT_EQ(quitting.harness.dialogs.unsavedDetailsQuestions, 0);
+}
+
+TEST(QuitCoordinator, AnInsistingRequestRefusedWhileBusyIsMadeAgainOnceTheRecorderIsIdle) {
+    Quitting quitting;
+    quitting.record();
+    quitting.model().stop();
+    EXPECT_EQ(quitting.coordinator.insist([&](bool quit) { quitting.answers.push_back(quit); }), QuitReply::cancel);
+    // A second signal while the first waits changes nothing.
+    EXPECT_EQ(quitting.coordinator.insist([](bool) { FAIL(); }), QuitReply::cancel);
+    ASSERT_TRUE(quitting.harness.runUntil([&] { return !quitting.answers.empty(); }));
+    EXPECT_EQ(quitting.answers, std::vector<bool>{true});
+    EXPECT_FALSE(quitting.model().isBusy());
+    EXPECT_EQ(quitting.stops(), 1u);
 }
 
 TEST(QuitCoordinator, ARunningPreviewIsSwitchedOffAndThenTheAppQuitsWithoutAQuestion) {

@@ -108,6 +108,7 @@ void fillGallery(QWidget& page) {
     projects->addWidget(new ProjectSidebarLabel(QStringLiteral("Intern"), true, false, &page));
     projects->addWidget(new ProjectSidebarLabel(
         QStringLiteral("Ein sehr langer Projektname, der nicht in die Seitenleiste passt"), false, false, &page));
+    projects->addStretch(1);
     auto* projectColumn = new QWidget(&page);
     projectColumn->setFixedWidth(240);
     projectColumn->setLayout(projects);
@@ -145,6 +146,8 @@ TEST(Screenshots, MainWindowInBothSchemes) {
         MeetingTheme::apply(scheme);
         // The banner says the models are missing; the sheet is a window of its own.
         setup.setPresented(false);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(MeetingTheme::schemeOf(shell.mainWindow().palette()), scheme);
         saveScreenshot(shell.mainWindow(), std::string("main-window-") + nameOf(scheme));
     }
     MeetingTheme::apply(ColorScheme::light);

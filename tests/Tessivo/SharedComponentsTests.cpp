@@ -240,9 +240,11 @@ TEST(ProjectSidebarLabel, ShowsItsStateAndCallsTheWorkspace) {
     EXPECT_TRUE(label.addSymbolShown());
     label.setTargeted(false);
     EXPECT_FALSE(label.addSymbolShown());
+    // Keyboard focus on the add button shows the symbol too.
+    label.activateWindow();
     add->setFocus(Qt::TabFocusReason);
-    QApplication::processEvents();
-    if (add->hasFocus()) EXPECT_TRUE(label.addSymbolShown());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return add->hasFocus(); }, 2000));
+    EXPECT_TRUE(label.addSymbolShown());
 
     const int addX = add->x();
     label.setName(QStringLiteral("Ein sehr langer Projektname, der nicht in die Seitenleiste passt"));

@@ -23,7 +23,7 @@ namespace {
 
 // A user's home of the program's own: data, settings and caches in the temporary folder, no
 // display but the offscreen one, no session bus.
-ChildProcess::Environment userEnvironment(const std::filesystem::path& home, ChildProcess::Environment base) {
+test::ChildProcess::Environment userEnvironment(const std::filesystem::path& home, test::ChildProcess::Environment base) {
     for (const char* folder : {"data", "config", "cache", "runtime"}) {
         std::filesystem::create_directories(home / folder);
         std::filesystem::permissions(home / folder, std::filesystem::perms::owner_all);

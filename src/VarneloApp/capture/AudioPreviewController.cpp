@@ -6,6 +6,7 @@
 #include "VarneloApp/capture/CaptureService.hpp"
 #include "VarneloApp/support/CancellationError.hpp"
 #include "VarneloApp/support/ErrorDescription.hpp"
+#include "VarneloApp/support/ErrorType.hpp"
 
 #include <algorithm>
 #include <utility>
@@ -15,21 +16,10 @@ namespace varnelo {
 
 namespace {
 
-template <class Error>
-bool isA(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const Error&) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
 // What the user reads when a start failed while its request was still the latest.
 std::string startFailureText(const std::exception_ptr& error, const PreviewCapture& capture) {
-    if (isA<AudioDeadlineError>(error)) return capture.startupHint();
-    if (isA<CancellationError>(error)) return AudioPreviewController::startCancelled;
+    if (isErrorOf<AudioDeadlineError>(error)) return capture.startupHint();
+    if (isErrorOf<CancellationError>(error)) return AudioPreviewController::startCancelled;
     return describeError(error);
 }
 
@@ -147,7 +137,7 @@ void AudioPreviewController::afterStart(const RequestPointer& request, const std
     }
     // Audio resources may still be alive inside the process, whether or not anyone still
     // waits for this request.
-    if ((isA<AudioDeadlineError>(error) || isA<CancellationError>(error)) && capture->hasActiveCapture()) {
+    if ((isErrorOf<AudioDeadlineError>(error) || isErrorOf<CancellationError>(error)) && capture->hasActiveCapture()) {
         requiresRestart_ = true;
         error_ = startInterrupted;
     }

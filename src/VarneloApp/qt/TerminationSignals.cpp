@@ -36,6 +36,7 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
     }
     writeEnd = pipe_[1];
     notifier_ = new QSocketNotifier(pipe_[0], QSocketNotifier::Read, this);
+    notifier_->setEnabled(false);
     connect(notifier_, &QSocketNotifier::activated, this, &TerminationSignals::readPending);
     struct sigaction action {};
     action.sa_handler = onSignal;
@@ -52,6 +53,10 @@ TerminationSignals::~TerminationSignals() {
     writeEnd = -1;
     ::close(pipe_[0]);
     ::close(pipe_[1]);
+}
+
+void TerminationSignals::listen() {
+    notifier_->setEnabled(true);
 }
 
 void TerminationSignals::readPending() {

@@ -7,13 +7,17 @@ class QSocketNotifier;
 namespace varnelo {
 
 // SIGINT, SIGTERM and SIGHUP as quit requests on the main thread: the handler only writes the
-// signal's number into a pipe, whose reading end the event loop watches. One per process.
+// signal's number into a pipe, whose reading end the event loop watches once `listen` was
+// called. A signal that comes earlier waits in the pipe, so none is lost while the program is
+// still being set up. One per process.
 class TerminationSignals final : public QObject {
     Q_OBJECT
 
 public:
     explicit TerminationSignals(QObject* parent = nullptr);
     ~TerminationSignals() override;
+    // From now on `received` follows each signal (also those that came before).
+    void listen();
     TerminationSignals(const TerminationSignals&) = delete;
     TerminationSignals& operator=(const TerminationSignals&) = delete;
 

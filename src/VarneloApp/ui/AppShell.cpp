@@ -43,11 +43,20 @@ void AppShell::openMainWindow() {
     mainWindow_->activateWindow();
 }
 
-QuitReply AppShell::requestQuit() {
-    const QPointer<AppShell> self(this);
-    const QuitReply reply = quit_.request([self](bool quit) {
+QuitCoordinator::Answer AppShell::quitAnswer() {
+    return [self = QPointer<AppShell>(this)](bool quit) {
         if (quit && self != nullptr) Q_EMIT self->quitDecided();
-    });
+    };
+}
+
+QuitReply AppShell::requestQuit() {
+    const QuitReply reply = quit_.request(quitAnswer());
+    if (reply == QuitReply::now) Q_EMIT quitDecided();
+    return reply;
+}
+
+QuitReply AppShell::insistOnQuit() {
+    const QuitReply reply = quit_.insist(quitAnswer());
     if (reply == QuitReply::now) Q_EMIT quitDecided();
     return reply;
 }

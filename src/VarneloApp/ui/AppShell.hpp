@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VarneloApp/viewmodel/MeetingMenu.hpp"
+#include "VarneloApp/viewmodel/QuitCoordinator.hpp"
 #include "VarneloApp/viewmodel/QuitReply.hpp"
 
 #include <QObject>
@@ -12,7 +13,6 @@ namespace varnelo {
 class MainWindow;
 class MeetingTrayIcon;
 class ModelSetupController;
-class QuitCoordinator;
 class RecorderViewModel;
 class SettingsWindow;
 
@@ -37,6 +37,9 @@ public:
     void show();
     // One quit request; `quitDecided` follows when the coordinator says so, now or later.
     QuitReply requestQuit();
+    // A quit request that must not be dropped (a termination signal): refused while the
+    // recorder is busy, it is made again once it is not.
+    QuitReply insistOnQuit();
     // Brings the main window back, also after it was closed into the tray.
     void openMainWindow();
 
@@ -50,6 +53,7 @@ private:
     void appeared();
     void closeRequested();
     void perform(MeetingMenu::Action action);
+    QuitCoordinator::Answer quitAnswer();
 
     std::shared_ptr<RecorderViewModel> model_;
     ModelSetupController& setup_;

@@ -3,6 +3,7 @@
 #include "VarneloApp/ui/MeetingTheme.hpp"
 #include "VarneloApp/ui/SetupSymbol.hpp"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -16,11 +17,11 @@ ModelSetupBanner::ModelSetupBanner(ModelSetupController& setup, QWidget* parent)
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(24, 12, 24, 12);
     layout->setSpacing(12);
-    auto* symbol = new SetupSymbol(SetupSymbol::Shape::arrowDownCircle, 18, this);
-    symbol->setShape(SetupSymbol::Shape::arrowDownCircle, palette().color(QPalette::WindowText));
+    symbol_ = new SetupSymbol(SetupSymbol::Shape::arrowDownCircle, 18, this);
+    colourSymbol();
     text_ = MeetingTheme::label({}, MeetingTheme::TextStyle::callout, this);
     openButton_ = new QPushButton(this);
-    layout->addWidget(symbol);
+    layout->addWidget(symbol_);
     layout->addWidget(text_);
     layout->addStretch(1);
     layout->addWidget(openButton_);
@@ -34,6 +35,16 @@ void ModelSetupBanner::render(const ModelSetupState& state) {
     text_->setText(state.isRunning ? QStringLiteral("Lokale KI wird eingerichtet …")
                                    : QStringLiteral("Modelle für die lokale KI fehlen oder müssen geprüft werden."));
     openButton_->setText(state.isRunning ? QStringLiteral("Fortschritt anzeigen") : QStringLiteral("Modelle einrichten"));
+}
+
+// The symbol takes the text colour of the appearance now in force.
+void ModelSetupBanner::colourSymbol() {
+    if (symbol_ != nullptr) symbol_->setShape(SetupSymbol::Shape::arrowDownCircle, palette().color(QPalette::WindowText));
+}
+
+void ModelSetupBanner::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange) colourSymbol();
+    QWidget::changeEvent(event);
 }
 
 }  // namespace varnelo

@@ -10,6 +10,8 @@ class QPushButton;
 
 namespace varnelo {
 
+class SetupSymbol;
+
 // The strip at the top of the main window while the models are missing or being installed;
 // its button opens the set-up sheet. It never starts a download itself, and it takes no space
 // once the models are ready.
@@ -22,8 +24,14 @@ public:
     // Draws the face of `state` (the controller's state on every change of it).
     void render(const ModelSetupState& state);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void colourSymbol();
+
     ModelSetupController& setup_;
+    SetupSymbol* symbol_ = nullptr;
     QLabel* text_;
     QPushButton* openButton_;
     ChangeObservers::Subscription subscription_;

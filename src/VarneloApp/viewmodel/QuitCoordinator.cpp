@@ -19,6 +19,22 @@ QuitReply QuitCoordinator::request(Answer answer) {
     return reply;
 }
 
+QuitReply QuitCoordinator::insist(Answer answer) {
+    const QuitReply reply = request(answer);
+    const std::shared_ptr<RecorderViewModel> model = model_.lock();
+    if (reply != QuitReply::cancel || !model || insisting_) return reply;
+    insisting_ = std::move(answer);
+    busyEnds_ = model->observe(RecorderChange::recording, [this] { retryInsisting(); });
+    return reply;
+}
+
+void QuitCoordinator::retryInsisting() {
+    if (QuitDecision::reply(QuitState::of(model_.lock().get())) == QuitReply::cancel) return;
+    busyEnds_.reset();
+    const Answer insisting = std::exchange(insisting_, {});
+    if (request(insisting) == QuitReply::now) insisting(true);
+}
+
 void QuitCoordinator::finish(const std::shared_ptr<RecorderViewModel>& model) {
     model->confirmUnsavedNotes([this, model](bool proceed) {
         if (!proceed) return answer(false);

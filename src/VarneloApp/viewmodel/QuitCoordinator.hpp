@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VarneloApp/processing/ChangeObservers.hpp"
 #include "VarneloApp/support/Executor.hpp"
 #include "VarneloApp/viewmodel/QuitDecision.hpp"
 #include "VarneloApp/viewmodel/QuitQuestions.hpp"
@@ -34,6 +35,11 @@ public:
     // finishing, a further one gets `later` and its `answer` is never called: the request
     // already under way answers for it.
     QuitReply request(Answer answer);
+    // A request that must not be dropped (a termination signal): refused while the recorder is
+    // busy, it is made again as soon as the recorder is no longer busy; `answer` then follows
+    // the request's own end (with true at once when nothing is left to finish). A further one
+    // while the first waits changes nothing and is never answered.
+    QuitReply insist(Answer answer);
     bool isFinishing() const { return finishing_; }
 
     // The process ends: local processing is shut down (timers, worker input, worker).
@@ -43,12 +49,16 @@ private:
     void finish(const std::shared_ptr<RecorderViewModel>& model);
     void stopAndAnswer(const std::shared_ptr<RecorderViewModel>& model);
     void answer(bool quit);
+    void retryInsisting();
 
     Executor& main_;
     QuitQuestions& questions_;
     std::weak_ptr<RecorderViewModel> model_;
     bool finishing_ = false;
     Answer answer_;
+    // The refused request that is made again once the recorder is no longer busy.
+    Answer insisting_;
+    ChangeObservers::Subscription busyEnds_;
 };
 
 }  // namespace varnelo

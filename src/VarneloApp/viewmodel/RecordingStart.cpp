@@ -8,6 +8,7 @@
 #include "VarneloApp/capture/AudioDeadlineError.hpp"
 #include "VarneloApp/support/CancellationError.hpp"
 #include "VarneloApp/support/ErrorDescription.hpp"
+#include "VarneloApp/support/ErrorType.hpp"
 
 #include <algorithm>
 #include <utility>
@@ -30,17 +31,6 @@ constexpr const char* restartNeeded =
 constexpr const char* retryStopPrefix = "Audioabschluss erneut versuchen: ";
 constexpr const char* startFailedStatus = "Aufnahme konnte nicht gestartet werden.";
 constexpr const char* preparationCancelled = "Audiovorbereitung abgebrochen.";
-
-template <class Error>
-bool isError(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const Error&) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
 
 }  // namespace
 
@@ -181,11 +171,11 @@ void RecorderViewModel::afterCaptureStart(const std::shared_ptr<TaskHandle>& tas
 
 // Before the meeting exists: nothing to undo. A preview that hung may still hold its sources.
 void RecorderViewModel::abandonStart(const std::shared_ptr<TaskHandle>& task, std::exception_ptr error) {
-    if (isError<AudioDeadlineError>(error)) {
+    if (isErrorOf<AudioDeadlineError>(error)) {
         assign(audioRestartRequired_, true, RecorderChange::recording);
         preview_->cancel();
     }
-    assign(errorMessage_, std::optional<std::string>(isError<CancellationError>(error) ? startCancelled
+    assign(errorMessage_, std::optional<std::string>(isErrorOf<CancellationError>(error) ? startCancelled
                                                                                           : describeError(error)),
            RecorderChange::messages);
     task->finish(nullptr);
@@ -194,8 +184,8 @@ void RecorderViewModel::abandonStart(const std::shared_ptr<TaskHandle>& task, st
 // After the meeting exists: its folder, entry and any chunk stay; the capture is stopped so it
 // releases its sources, and kept for a later stop when even that fails.
 void RecorderViewModel::failStart(const std::shared_ptr<TaskHandle>& task, std::exception_ptr error) {
-    const bool deadline = isError<AudioDeadlineError>(error);
-    const bool cancelled = isError<CancellationError>(error);
+    const bool deadline = isErrorOf<AudioDeadlineError>(error);
+    const bool cancelled = isErrorOf<CancellationError>(error);
     if ((deadline || cancelled) && capture_ && capture_->hasActiveCapture()) {
         assign(audioRestartRequired_, true, RecorderChange::recording);
     }

@@ -95,6 +95,8 @@ TEST(PauseAndMute, SwitchesAreRefusedWhileAStopRunsEvenOnceTheBusyFlagWasCleared
     const Uuid meeting = steps::recording(harness);
     auto& model = harness.model();
     FakeRecordingCapture& capture = *harness.capture();
+    const AudioChunk saved = capture.commit(AudioSource::microphone, 0, 10);
+    harness.main.runUntilIdle();
     capture.answerAtOnce = false;
     model.togglePause();
     capture.emit(CaptureEvent::failed("Die Audioquelle wurde beendet."));
@@ -115,6 +117,8 @@ TEST(PauseAndMute, SwitchesAreRefusedWhileAStopRunsEvenOnceTheBusyFlagWasCleared
     EXPECT_FALSE(model.hasCapture());
     EXPECT_FALSE(model.isPaused());
     EXPECT_EQ(steps::entry(harness, meeting)->state, "completed");
+    EXPECT_EQ(steps::entry(harness, meeting)->chunkCount, 1);
+    steps::expectRecovered(harness, {saved});
 }
 
 }  // namespace

@@ -70,6 +70,13 @@ TEST(RecordingStop, FinalisesTheMeetingFromWhatIsOnDiskAndHandsItToProcessing) {
     EXPECT_EQ(model.inference().status(), "Sprachmodelle fehlen. Audio bleibt gesichert.")
         << "the processing controller looked for the new work";
     steps::expectRecovered(harness, reported);
+    EXPECT_EQ(model.microphoneSavedUntil(), 70) << "the meters keep what was saved";
+
+    model.setConsentConfirmed(true);
+    ASSERT_TRUE(steps::start(harness));
+    EXPECT_EQ(model.savedChunks(), 0) << "the next recording counts afresh";
+    EXPECT_EQ(model.microphoneSavedUntil() + model.meetingSavedUntil(), 0);
+    EXPECT_NE(model.activeSessionID(), meeting);
 }
 
 TEST(RecordingStop, NothingToStopAndAStopThatAlreadyRunsAnswerAtOnce) {
