@@ -1,10 +1,7 @@
 #include "VarneloApp/ui/NewMeetingView.hpp"
 
 #include "VarneloApp/ui/AudioSetupControls.hpp"
-#if __has_include("VarneloApp/ui/MeetingMetadataEditor.hpp")
 #include "VarneloApp/ui/MeetingMetadataEditor.hpp"
-#define VARNELO_HAS_METADATA_EDITOR 1
-#endif
 #include "VarneloApp/ui/MeetingTheme.hpp"
 #include "VarneloApp/ui/ProminentButtonStyle.hpp"
 #include "VarneloApp/ui/QuietPanel.hpp"
@@ -151,9 +148,7 @@ QuietPanel* NewMeetingView::makeDetailsPanel(QWidget* parent) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
     column->addWidget(MeetingTheme::label(QStringLiteral("Meeting-Angaben"), TextStyle::headline, content));
-#ifdef VARNELO_HAS_METADATA_EDITOR
     column->addWidget(MeetingMetadataEditor::forNewMeeting(model_, content));
-#endif
     return new QuietPanel(content, parent);
 }
 
@@ -171,7 +166,7 @@ QWidget* NewMeetingView::makeConsentAndStart(QWidget* parent) {
     row->setSpacing(12);
     start_ = new QPushButton(QStringLiteral("Aufnahme starten"), block);
     ProminentButtonStyle::apply(start_);
-    paintStartSymbol();
+    followScheme();
     retry_ = new QPushButton(QString::fromUtf8(NewMeetingScreen::retryTitle), block);
     retry_->setDefault(true);
     progress_ = new QProgressBar(block);
@@ -212,9 +207,15 @@ QWidget* NewMeetingView::makeFooter(QWidget* parent) {
     return footer;
 }
 
-// The start symbol in the label's colour of the current scheme.
-void NewMeetingView::paintStartSymbol() {
+// The start symbol in the label's colour of the current scheme. Fusion draws a check box's
+// frame darker than the window colour, which vanishes on the dark canvas: there the consent box
+// is framed from a lighter one.
+void NewMeetingView::followScheme() {
     start_->setIcon(SymbolImage::icon(Symbol::record, MeetingTheme::colour(MeetingTheme::Colour::canvas, this)));
+    QPalette box = QApplication::palette();
+    const ColorScheme scheme = MeetingTheme::schemeOf(box);
+    if (scheme == ColorScheme::dark) box.setColor(QPalette::Window, MeetingTheme::colour(MeetingTheme::Colour::secondary, scheme));
+    consent_->setPalette(box);
 }
 
 void NewMeetingView::render() {
@@ -261,7 +262,7 @@ void NewMeetingView::leave() {
 
 void NewMeetingView::changeEvent(QEvent* event) {
     QScrollArea::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange && start_ != nullptr) paintStartSymbol();
+    if (event->type() == QEvent::PaletteChange && start_ != nullptr) followScheme();
 }
 
 }  // namespace varnelo

@@ -63,7 +63,7 @@ private:
     QWidget* makeConsentAndStart(QWidget* parent);
     QWidget* makeFooter(QWidget* parent);
     void render();
-    void paintStartSymbol();
+    void followScheme();
     void leave();
 
     RecorderViewModel& model_;

@@ -1,9 +1,6 @@
 #include "VarneloApp/ui/WorkspaceView.hpp"
 
-#if __has_include("VarneloApp/ui/MeetingRenameSheet.hpp")
 #include "VarneloApp/ui/MeetingRenameSheet.hpp"
-#define VARNELO_HAS_RENAME_SHEET 1
-#endif
 #include "VarneloApp/ui/MeetingTheme.hpp"
 #include "VarneloApp/ui/ProjectSheet.hpp"
 #include "VarneloApp/ui/WorkspaceSidebar.hpp"
@@ -64,14 +61,10 @@ void WorkspaceView::followRenameSheet() {
         return;
     }
     if (renameSheet_ != nullptr) return;
-#ifdef VARNELO_HAS_RENAME_SHEET
     auto* sheet = new MeetingRenameSheet(state_->model(), *state_->meetingToRename(), this);
     connect(sheet, &QDialog::finished, this, [this] { state_->closeRenameSheet(); });
     renameSheet_ = sheet;
     sheet->open();
-#else
-    state_->closeRenameSheet();
-#endif
 }
 
 // Checked boxes, focus and selections in the primary colour, in whichever scheme is current.

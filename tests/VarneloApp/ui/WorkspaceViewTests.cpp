@@ -1,6 +1,7 @@
 #include "WorkspaceTesting.hpp"
 
 #include "VarneloApp/ui/ElidedLabel.hpp"
+#include "VarneloApp/ui/MeetingRenameSheet.hpp"
 #include "VarneloApp/ui/NewMeetingView.hpp"
 #include "VarneloApp/ui/ProjectSheet.hpp"
 #include "VarneloApp/ui/SidebarRowDelegate.hpp"
@@ -94,7 +95,13 @@ TEST(WorkspaceView, AClickedMeetingIsSelectedHighlightedAndShownUntilNewMeeting)
     EXPECT_EQ(detail.title()->fullText(), "Neues Meeting");
     EXPECT_NE(qobject_cast<NewMeetingView*>(detail.content()), nullptr);
 
+    // The level preview runs on the new-meeting screen and stops when a meeting is opened.
+    ASSERT_TRUE(workspace.harness.refreshSources());
+    workspace.settle();
+    ASSERT_TRUE(workspace.model().preview().isRunning());
     workspace.click(workspace.rowOf("Wochenrunde"));
+    EXPECT_FALSE(workspace.model().preview().isEnabled());
+    EXPECT_FALSE(workspace.model().preview().isRunning());
     EXPECT_EQ(workspace.state().selection(), workspace.meetingIDs.at("Wochenrunde"));
     EXPECT_EQ(detail.title()->fullText(), "Wochenrunde");
     EXPECT_EQ(qobject_cast<NewMeetingView*>(detail.content()), nullptr);
@@ -198,6 +205,37 @@ TEST(WorkspaceView, AMeetingRowsMenuPinsAndAssignsAndAProjectsMenuStartsAMeeting
     EXPECT_EQ(workspace.model().selectedProjectID(), workspace.projectIDs.at("Kunden"));
     EXPECT_THAT(workspace.lines(), testing::Contains("[+] Kunden"));
     EXPECT_EQ(workspace.list().menuFor(workspace.rowOf("Meetings")), nullptr);
+}
+
+TEST(WorkspaceView, UmbenennenOpensTheRenameSheetWithTheTitleAndItsSaveRenamesTheRow) {
+    ShownWorkspace workspace = library();
+    QMenu* menu = workspace.list().menuFor(workspace.rowOf("Retro"));
+    actionNamed(*menu, "Umbenennen")->trigger();
+    delete menu;
+    workspace.settle();
+    auto* sheet = qobject_cast<MeetingRenameSheet*>(workspace.view->renameSheet());
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->titleField()->text(), "Retro");
+    sheet->titleField()->selectAll();
+    QTest::keyClicks(sheet->titleField(), "Retro Q3 & Planung");
+    QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+    workspace.settle();
+    EXPECT_EQ(workspace.view->renameSheet(), nullptr);
+    EXPECT_EQ(workspace.state().meetingToRename(), std::nullopt);
+    EXPECT_TRUE(workspace.rowOf("Retro Q3 & Planung").isValid());
+
+    // Cancelled, the title stays and the sheet can open again.
+    menu = workspace.list().menuFor(workspace.rowOf("Wochenrunde"));
+    actionNamed(*menu, "Umbenennen")->trigger();
+    delete menu;
+    workspace.settle();
+    ASSERT_NE(workspace.view->renameSheet(), nullptr);
+    QTest::keyClick(workspace.view->renameSheet(), Qt::Key_Escape);
+    workspace.settle();
+    EXPECT_EQ(workspace.view->renameSheet(), nullptr);
+    EXPECT_EQ(workspace.state().meetingToRename(), std::nullopt);
+    EXPECT_TRUE(workspace.rowOf("Wochenrunde").isValid());
 }
 
 TEST(WorkspaceView, AProjectRowOpensWithAClickAndItsAddButtonStartsAMeetingInIt) {
