@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -24,24 +25,30 @@ QString text(const std::string& value) {
     return QString::fromStdString(value);
 }
 
-// A row button that shows only its symbol, in the text colour of whichever scheme is current.
+// A row button that shows only its symbol, in the text colour of whichever scheme is current;
+// faint while disabled (the move buttons at the ends of the list), so that shows.
 class SymbolButton final : public QToolButton {
 public:
     SymbolButton(Symbol symbol, const QString& label, QWidget* parent) : QToolButton(parent), symbol_(symbol) {
         setAutoRaise(true);
         setAccessibleName(label);
-        setToolTip(label);
+        // Tooltips read markup; the field name in it is shown as it is.
+        setToolTip(Qt::convertFromPlainText(label));
         applyIcon();
     }
 
 protected:
     void changeEvent(QEvent* event) override {
-        if (event->type() == QEvent::PaletteChange) applyIcon();
+        if (event->type() == QEvent::PaletteChange || event->type() == QEvent::EnabledChange) applyIcon();
         QToolButton::changeEvent(event);
     }
 
 private:
-    void applyIcon() { setIcon(SymbolImage::icon(symbol_, MeetingTheme::colour(MeetingTheme::Colour::label, this))); }
+    void applyIcon() {
+        const QColor colour = isEnabled() ? MeetingTheme::colour(MeetingTheme::Colour::label, this)
+                                          : MeetingTheme::primary(this, 0.25);
+        setIcon(SymbolImage::icon(symbol_, colour));
+    }
 
     Symbol symbol_;
 };

@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolButton>
 
 #include <string>
@@ -104,10 +105,14 @@ TEST_F(MeetingEditors, TheNewMeetingEditorWritesEveryEditIntoTheNextMeetingsDeta
     EXPECT_EQ(editor->participantHint(), "Dieser Name ist bereits hinzugefügt oder die Liste ist voll.");
 
     // The view model's value is what the editor shows, also when something else changes it.
+    // A name that looks like markup is shown as typed, also in the remove button's tooltip.
     MeetingMetadata elsewhere;
-    elsewhere.participants = {"Cem"};
+    elsewhere.participants = {"<b>Cem</b>"};
     model->setNewMeetingMetadata(elsewhere);
-    EXPECT_EQ(textsOf(editor->participantBadges()), std::vector<std::string>{"Cem"});
+    EXPECT_EQ(textsOf(editor->participantBadges()), std::vector<std::string>{"<b>Cem</b>"});
+    QTextDocument tooltip;
+    tooltip.setHtml(editor->participantBadges()[0]->removeButton()->toolTip());
+    EXPECT_EQ(tooltip.toPlainText(), "Teilnehmer <b>Cem</b> entfernen");
     EXPECT_EQ(editor->fieldInputs()[0]->toPlainText(), "");
 }
 
