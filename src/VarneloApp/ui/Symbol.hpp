@@ -31,6 +31,7 @@ enum class Symbol {
     record,
     shareUp,
     sparkles,
+    squareAndPencil,
     speaker,
     stop,
     textBubble,
