@@ -127,8 +127,10 @@ TEST(MeetingActions, ReadTheirStateFromTheRecorderAndTheMeetingsFolder) {
     ASSERT_EQ(model.errorMessage(), std::nullopt);
     EXPECT_EQ(State::of(model, meetings.finished), State{});
 
-    const Uuid recording = RecordingSteps::recording(meetings.harness);
+    model.setConsentConfirmed(true);
+    ASSERT_TRUE(RecordingSteps::start(meetings.harness));
     RecordingSteps::answerPreviews(meetings.harness);
+    const Uuid recording = model.activeSessionID().value_or(Uuid());
     // Its first chunk is saved: still nothing of it may be removed.
     meetings.harness.capture()->commit(AudioSource::microphone, 0, 10);
     meetings.harness.main.runUntilIdle();
