@@ -6,10 +6,7 @@
 #include "VarneloApp/ui/MeetingEmptyState.hpp"
 #include "VarneloApp/ui/MeetingHeaderView.hpp"
 #include "VarneloApp/ui/MeetingNotesView.hpp"
-#if __has_include("VarneloApp/ui/MeetingRenameSheet.hpp")
 #include "VarneloApp/ui/MeetingRenameSheet.hpp"
-#define VARNELO_HAS_RENAME_SHEET 1
-#endif
 #include "VarneloApp/ui/MeetingTheme.hpp"
 #include "VarneloApp/ui/QuietPanel.hpp"
 #include "VarneloApp/ui/RecordingControlsView.hpp"
@@ -171,13 +168,11 @@ QWidget* MeetingDetailView::resultsPane(bool summary, QWidget* parent) {
 }
 
 void MeetingDetailView::followRename() {
-#ifdef VARNELO_HAS_RENAME_SHEET
     if (!state_->showRename() || renameSheet_ != nullptr) return;
     auto* sheet = new MeetingRenameSheet(state_->model(), state_->meeting(), window());
     renameSheet_ = sheet;
     connect(sheet, &QDialog::finished, this, [this] { state_->renameClosed(); });
     sheet->open();
-#endif
 }
 
 }  // namespace varnelo

@@ -1,10 +1,7 @@
 #include "VarneloApp/ui/MeetingNotesView.hpp"
 
 #include "VarneloApp/ui/MeetingControlButtonStyle.hpp"
-#if __has_include("VarneloApp/ui/MeetingMetadataEditor.hpp")
 #include "VarneloApp/ui/MeetingMetadataEditor.hpp"
-#define VARNELO_HAS_METADATA_EDITOR 1
-#endif
 #include "VarneloApp/ui/MeetingTheme.hpp"
 #include "VarneloApp/viewmodel/MeetingDetailState.hpp"
 #include "VarneloApp/viewmodel/RecorderViewModel.hpp"
@@ -56,12 +53,10 @@ MeetingNotesView::MeetingNotesView(MeetingDetailState& state, QWidget* parent) :
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
     column->addWidget(makeTitleRow());
-#ifdef VARNELO_HAS_METADATA_EDITOR
     details_ = new MeetingMetadataEditor(this);
     connect(details_, &MeetingMetadataEditor::metadataEdited, this,
             [this](const MeetingMetadata& metadata) { state_.setMetadata(metadata); });
     column->addWidget(details_);
-#endif
     column->addWidget(new Divider(this));
     column->addWidget(MeetingTheme::label(QStringLiteral("Deine Notizen"), TextStyle::headline, this));
     column->addWidget(makeEditor());
@@ -120,11 +115,9 @@ void MeetingNotesView::render() {
     const QString draft = QString::fromStdString(state_.draft());
     // Only a change from elsewhere replaces the text; typing keeps the cursor where it is.
     if (editor_->toPlainText() != draft) editor_->setPlainText(draft);
-#ifdef VARNELO_HAS_METADATA_EDITOR
     details_->setDefinitions(state_.model().libraryState().customFields.value_or(std::vector<MeetingFieldDefinition>{}));
     const MeetingMetadata metadata = state_.metadata();
     if (details_->metadata() != metadata) details_->setMetadata(metadata);
-#endif
     status_->setText(QString::fromStdString(state_.saveStatusText()));
     save_->setEnabled(state_.canSave());
 }

@@ -4,6 +4,8 @@
 
 #include "VarneloApp/capture/AudioDeadlineError.hpp"
 #include "VarneloApp/ui/MeetingContentTabs.hpp"
+#include "VarneloApp/ui/MeetingMetadataEditor.hpp"
+#include "VarneloApp/ui/MeetingRenameSheet.hpp"
 #include "VarneloApp/ui/MeetingNotesView.hpp"
 #include "VarneloApp/ui/QuietPanel.hpp"
 #include "VarneloApp/ui/RecordingControlsView.hpp"
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -94,6 +97,43 @@ TEST(MeetingDetailView, PinAndProjectChangeTheLibraryAndTheHeaderFollows) {
     shown.settle();
     EXPECT_FALSE(shown.view->header()->projectLine()->isVisible());
     EXPECT_EQ(shown.harness.model().libraryState().meeting(shown.finished)->projectID, std::nullopt);
+
+    // "Umbenennen" opens the rename sheet once; saving there renames the header too.
+    shown.menuAction("Umbenennen")->trigger();
+    shown.settle();
+    auto* sheet = qobject_cast<MeetingRenameSheet*>(shown.view->renameSheet());
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->titleField()->text(), QStringLiteral("Kundengespräch Müller & Partner"));
+    shown.menuAction("Umbenennen")->trigger();
+    shown.settle();
+    EXPECT_EQ(shown.view->renameSheet(), sheet);
+    sheet->titleField()->selectAll();
+    QTest::keyClicks(sheet->titleField(), "  Angebot <i>Mueller</i> & %1  ");
+    QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+    shown.settle();
+    EXPECT_EQ(textOf(shown.view->header()->title()), "Angebot <i>Mueller</i> & %1");
+    EXPECT_EQ(shown.view->renameSheet(), nullptr);
+    EXPECT_FALSE(shown.view->state().showRename());
+}
+
+TEST(MeetingDetailView, EditedDetailsWaitForTheAutosaveLikeNotes) {
+    ShownMeeting shown;
+    shown.show(shown.finished);
+    MeetingNotesView* notes = shown.view->notes();
+    ASSERT_NE(notes, nullptr);
+    ASSERT_NE(notes->detailsEditor(), nullptr);
+    MeetingMetadata details = notes->detailsEditor()->metadata();
+    details.participants.push_back("Anna Nowak");
+    Q_EMIT notes->detailsEditor()->metadataEdited(details);
+    shown.settle();
+    EXPECT_EQ(textOf(notes->saveStatus()), MeetingDetailState::pendingSave);
+    EXPECT_TRUE(notes->saveButton()->isEnabled());
+    shown.harness.main.advance(60s);
+    shown.settle();
+    EXPECT_EQ(textOf(notes->saveStatus()), MeetingDetailState::savedAutomatically);
+    EXPECT_EQ(notes->detailsEditor()->metadata().participants, std::vector<std::string>{"Anna Nowak"});
+    EXPECT_EQ(LibrarySnapshot::read(shown.harness.dataFolder() / "library.json").meeting(shown.finished)->metadata->participants,
+              std::vector<std::string>{"Anna Nowak"});
 }
 
 TEST(MeetingDetailView, EveryMenuItemAndAudioButtonIsEnabledExactlyUnderItsConditions) {
