@@ -35,12 +35,12 @@ std::unique_ptr<icu::TimeZone> knownZone(std::string_view identifier) {
     return zone;
 }
 
-// Making a formatter loads locale data (tens of microseconds); the meeting view prints a time
-// stamp per segment, so every thread keeps its formatters and only swaps the zone per call.
 icu::Locale icuLocale(RecordingClock::Locale locale) {
     return icu::Locale(locale == RecordingClock::Locale::german ? "de_DE" : "en_US_POSIX");
 }
 
+// Making a formatter loads locale data (tens of microseconds); the meeting view prints a time
+// stamp per segment, so every thread keeps its formatters and only swaps the zone per call.
 icu::SimpleDateFormat& formatter(std::string_view pattern, RecordingClock::Locale locale) {
     thread_local std::map<std::pair<std::string, RecordingClock::Locale>, std::unique_ptr<icu::SimpleDateFormat>>
         formatters;

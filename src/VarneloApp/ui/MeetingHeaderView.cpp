@@ -93,9 +93,10 @@ void MeetingHeaderView::render() {
     info_->setText(info.join(QStringLiteral("   ·   ")));
     project_->setVisible(header.project.has_value());
     projectName_->setText(QString::fromStdString(header.project.value_or(std::string())));
-    pinned_ = header.pinned;
     pin_->setToolTip(QString::fromStdString(header.pinHelp()));
     pin_->setAccessibleName(pin_->toolTip());
+    if (painted_ && pinned_ == header.pinned) return;
+    pinned_ = header.pinned;
     paintIcons();
 }
 
@@ -128,6 +129,7 @@ void MeetingHeaderView::fillMenu() {
 }
 
 void MeetingHeaderView::paintIcons() {
+    painted_ = true;
     const QColor secondary = MeetingTheme::colour(MeetingTheme::Colour::secondary, this);
     pin_->setIcon(SymbolImage::icon(pinned_ ? Symbol::pinFill : Symbol::pin, secondary));
     actions_->setIcon(SymbolImage::icon(Symbol::ellipsis, secondary));

@@ -53,7 +53,9 @@ private:
     QWidget* project_ = nullptr;
     SymbolView* folder_ = nullptr;
     QLabel* projectName_ = nullptr;
+    // The symbols are drawn for `pinned_` (again when the scheme changes).
     bool pinned_ = false;
+    bool painted_ = false;
 };
 
 }  // namespace varnelo

@@ -158,14 +158,16 @@ void RecordingControlsView::render(const RecordingControls::State& state) {
     controls_->setEnabled(RecordingControls::rowEnabled(state));
     controls_->setVisible(row != RecordingControls::Row::nothing || !RecordingControls::rowEnabled(state));
     progress_->setVisible(!RecordingControls::rowEnabled(state));
-    paintIcons();
+    // Levels arrive many times a second; the symbols are drawn only when they change.
+    if (paintedIcons_ != std::pair{pause.icon, mute.icon}) paintIcons();
 }
 
 // The buttons' symbols in the text colour of the scheme shown now.
 void RecordingControlsView::paintIcons() {
     const QColor label = MeetingTheme::colour(MeetingTheme::Colour::label, this);
-    pause_->setIcon(SymbolImage::icon(symbolOf(RecordingControls::pauseButton(shown_).icon), label));
-    mute_->setIcon(SymbolImage::icon(symbolOf(RecordingControls::muteButton(shown_).icon), label));
+    paintedIcons_ = {RecordingControls::pauseButton(shown_).icon, RecordingControls::muteButton(shown_).icon};
+    pause_->setIcon(SymbolImage::icon(symbolOf(paintedIcons_->first), label));
+    mute_->setIcon(SymbolImage::icon(symbolOf(paintedIcons_->second), label));
     stop_->setIcon(SymbolImage::icon(Symbol::stop, MeetingTheme::colour(MeetingTheme::Colour::canvas, this)));
 }
 

@@ -4,6 +4,9 @@
 
 #include <QWidget>
 
+#include <optional>
+#include <utility>
+
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -70,6 +73,8 @@ private:
     QPushButton* stop_ = nullptr;
     QProgressBar* progress_ = nullptr;
     RecordingControls::State shown_;
+    // The pause and mute symbols drawn last.
+    std::optional<std::pair<RecordingControls::Icon, RecordingControls::Icon>> paintedIcons_;
 };
 
 }  // namespace varnelo

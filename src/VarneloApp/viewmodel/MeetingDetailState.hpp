@@ -56,7 +56,6 @@ public:
 
     RecorderViewModel& model() const { return model_; }
     // The library's current copy of the meeting; the last one seen once it left the library.
-    // Read it afresh after every library change.
     const MeetingEntry& meeting() const;
     // The meeting is the one being recorded: the recording controls show instead of the audio
     // buttons.
