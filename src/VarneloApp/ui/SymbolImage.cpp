@@ -16,6 +16,7 @@ const char* fileName(Symbol symbol) {
         case Symbol::checkmark: return "checkmark";
         case Symbol::chevronDown: return "chevron.down";
         case Symbol::chevronRight: return "chevron.right";
+        case Symbol::chevronUp: return "chevron.up";
         case Symbol::clock: return "clock";
         case Symbol::docOnDoc: return "doc.on.doc";
         case Symbol::exclamationmark: return "exclamationmark";
@@ -28,6 +29,7 @@ const char* fileName(Symbol symbol) {
         case Symbol::magnifyingglass: return "magnifyingglass";
         case Symbol::mic: return "mic";
         case Symbol::micSlash: return "mic.slash";
+        case Symbol::minusCircle: return "minus.circle";
         case Symbol::pause: return "pause";
         case Symbol::person: return "person";
         case Symbol::pin: return "pin";
