@@ -3,12 +3,11 @@
 #include "VarneloApp/ui/LaterRemoval.hpp"
 #include "VarneloApp/ui/MeetingTheme.hpp"
 #include "VarneloApp/ui/SettingsRow.hpp"
+#include "VarneloApp/ui/SymbolButton.hpp"
 #include "VarneloApp/ui/Symbol.hpp"
-#include "VarneloApp/ui/SymbolImage.hpp"
 #include "VarneloApp/ui/ThemedLabel.hpp"
 #include "VarneloApp/viewmodel/RecorderViewModel.hpp"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,28 +21,6 @@ namespace {
 QString text(const std::string& value) {
     return QString::fromStdString(value);
 }
-
-// A row button that shows only its symbol, in the text colour of whichever scheme is current.
-class SymbolButton final : public QToolButton {
-public:
-    SymbolButton(Symbol symbol, const QString& label, QWidget* parent) : QToolButton(parent), symbol_(symbol) {
-        setAutoRaise(true);
-        setAccessibleName(label);
-        setToolTip(label);
-        applyIcon();
-    }
-
-protected:
-    void changeEvent(QEvent* event) override {
-        if (event->type() == QEvent::PaletteChange) applyIcon();
-        QToolButton::changeEvent(event);
-    }
-
-private:
-    void applyIcon() { setIcon(SymbolImage::icon(symbol_, MeetingTheme::colour(MeetingTheme::Colour::label, this))); }
-
-    Symbol symbol_;
-};
 
 }  // namespace
 
