@@ -24,9 +24,13 @@
 #include <benchmark/benchmark.h>
 
 #include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QApplication>
+#include <QEvent>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -59,8 +63,27 @@ TranscriptDocumentView& view() {
     return *shown;
 }
 
-// What the main thread does with a reading: times, document, tints, the search, the first paint.
-void show(const MeetingResultsRead& read) {
+// Notes when the view starts to take over a built document on the main thread and when it is done.
+class MainThreadHold : public QObject {
+public:
+    explicit MainThreadHold(TranscriptDocumentView& view) {
+        view.installEventFilter(this);
+        QObject::connect(&view, &TranscriptDocumentView::built, [this] { end = Clock::now(); });
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MetaCall) start = Clock::now();
+        return false;
+    }
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point start;
+    Clock::time_point end;
+};
+
+// What the main thread does with a reading: times, document (built on the view's own queue),
+// tints, the search, the first paint. Returns the time it held the main thread.
+double show(const MeetingResultsRead& read) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point begun = Clock::now();
     const TranscriptPresentation& transcript = *read.transcript;
     const RecordingClock clock{Date::fromUnixSeconds(1'709'284'500), "Europe/Berlin"};
     std::vector<QString> stamps;
@@ -74,11 +97,17 @@ void show(const MeetingResultsRead& read) {
         tints.push_back(SpeakerColour::of(TranscriptPresentation::colour(colours, block.speaker)));
     }
     TranscriptDocumentView& shown = view();
-    shown.setTranscript(read.transcript, stamps);
+    static MainThreadHold hold(shown);
+    shown.setTranscript(read.transcript, std::move(stamps));
     shown.setTints(std::move(tints), true);
     const LiveTextSearch none("");
     shown.setSearch(none, transcript.matching(none));
+    const double asking = std::chrono::duration<double>(Clock::now() - begun).count();
+    while (shown.isBuilding()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const Clock::time_point painting = Clock::now();
     shown.viewport()->repaint();
+    return asking + std::chrono::duration<double>(hold.end - hold.start).count() +
+           std::chrono::duration<double>(Clock::now() - painting).count();
 }
 
 MeetingResultsRead reading() {
@@ -103,7 +132,7 @@ void reload(benchmark::State& state) {
 
 void reloadOnTheMainThread(benchmark::State& state) {
     const MeetingResultsRead read = reading();
-    for (auto _ : state) show(read);
+    for (auto _ : state) state.SetIterationTime(show(read));
 }
 
 void searchKeystroke(benchmark::State& state) {
@@ -147,15 +176,22 @@ void filterAlone(benchmark::State& state) {
 void wholeLayout(benchmark::State& state) {
     const MeetingResultsRead read = reading();
     show(read);
+    QTextDocument& document = *view().document();
     for (auto _ : state) {
-        view().document()->markContentsDirty(0, view().document()->characterCount());
-        benchmark::DoNotOptimize(view().document()->documentLayout()->documentSize());
+        document.markContentsDirty(0, document.characterCount());
+        for (QTextBlock block = document.firstBlock(); block.isValid(); block = block.next()) {
+            benchmark::DoNotOptimize(document.documentLayout()->blockBoundingRect(block));
+        }
     }
 }
 
 BENCHMARK(loadAlone)->Name("TranscriptStorage::load")->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(reload)->Name("reload")->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(reloadOnTheMainThread)->Name("reload on the main thread")->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(reloadOnTheMainThread)
+    ->Name("reload on the main thread")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Repetitions(5);
 BENCHMARK(searchKeystroke)->Name("search keystroke")->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(searchAlone)->Name("search alone")->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(filterAlone)->Name("filter alone")->Unit(benchmark::kMillisecond)->Repetitions(3);

@@ -2,18 +2,18 @@
 
 #include "VarneloApp/ui/MeetingTheme.hpp"
 
-#include <QAbstractTextDocumentLayout>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
-#include <QScrollBar>
+#include <QPlainTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextFrame>
-#include <QTextLayout>
-#include <QTimer>
+#include <QThread>
 
 #include <algorithm>
+#include <cmath>
 
 namespace varnelo {
 namespace {
@@ -22,7 +22,10 @@ constexpr int padding = 16;
 constexpr int gap = 20;
 constexpr int lineGap = 10;
 constexpr qreal cornerRadius = 10;
-const QString correctionLink = QStringLiteral("correct:");
+// The lines of one card: space above, header, space, text, space below.
+constexpr int linesPerCard = 5;
+enum Part { above = 0, headerLine = 1, between = 2, bodyLine = 3, below = 4 };
+const QString correction = QStringLiteral("Korrigieren");
 
 QString lineText(const std::string& text) {
     // Paragraphs of one block stay one line of the document, so its hits keep their places.
@@ -36,122 +39,137 @@ QFont scaled(const QFont& base, qreal points, QFont::Weight weight = QFont::Norm
     return font;
 }
 
-}  // namespace
-
-TranscriptDocumentView::TranscriptDocumentView(QWidget* parent) : QTextBrowser(parent), placement_(new QTimer(this)) {
-    placement_->setSingleShot(true);
-    placement_->setInterval(100);
-    connect(placement_, &QTimer::timeout, this, &TranscriptDocumentView::placeCorrections);
-    setOpenLinks(false);
-    setFrameShape(QFrame::NoFrame);
-    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::LinksAccessibleByMouse |
-                            Qt::LinksAccessibleByKeyboard);
-    document()->setUndoRedoEnabled(false);
-    document()->setDocumentMargin(0);
-    // The cards lie on the pane's own background.
-    viewport()->setAutoFillBackground(false);
-    connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& link) {
-        const QString target = link.toString();
-        if (!correctionEnabled_ || !target.startsWith(correctionLink)) return;
-        Q_EMIT correctionRequested(target.mid(correctionLink.size()).toULongLong());
-    });
-}
-
-QTextBlock TranscriptDocumentView::header(std::size_t block) const {
-    return document()->findBlockByNumber(static_cast<int>(block * 2));
-}
-
-QTextBlock TranscriptDocumentView::body(std::size_t block) const {
-    return document()->findBlockByNumber(static_cast<int>(block * 2 + 1));
-}
-
-QTextCharFormat TranscriptDocumentView::correctionFormat() const {
+// An empty line of about `pixels` height: the plain layout knows no margins, so the spaces
+// around and inside the cards are lines of a font of that height.
+QTextCharFormat spacer(const QFont& base, qreal pixels) {
+    QFont probe = base;
+    probe.setPixelSize(100);
+    const qreal perPixel = QFontMetricsF(probe).height() / 100.0;
+    QFont font = base;
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(pixels / perPixel))));
     QTextCharFormat format;
-    format.setFont(font());
-    format.setForeground(MeetingTheme::colour(correctionEnabled_ ? MeetingTheme::Colour::accent
-                                                                 : MeetingTheme::Colour::secondary,
-                                              this));
+    format.setFont(font);
     return format;
 }
 
-void TranscriptDocumentView::setTranscript(std::shared_ptr<const TranscriptPresentation> transcript,
-                                           const std::vector<QString>& stamps) {
-    transcript_ = std::move(transcript);
-    // A new transcript is shown whole until the pane searches it.
-    search_.reset();
-    shown_.clear();
-    nameOffsets_.clear();
-    auto* built = new QTextDocument(this);
-    built->setUndoRedoEnabled(false);
-    built->setDocumentMargin(0);
-    // The first line's top margin does not count in a document: the frame holds the padding
-    // above the first card and below the last.
-    QTextFrameFormat frame = built->rootFrame()->frameFormat();
-    frame.setTopMargin(padding);
-    frame.setBottomMargin(padding);
-    built->rootFrame()->setFrameFormat(frame);
-    QTextCursor cursor(built);
-    const QColor secondary = MeetingTheme::colour(MeetingTheme::Colour::secondary, this);
-    QTextCharFormat stamp;
-    stamp.setFont(font());
-    stamp.setForeground(secondary);
-    QTextCharFormat name = stamp;
-    name.setFont(scaled(font(), 13, QFont::Medium));
-    QTextCharFormat text;
-    text.setFont(scaled(font(), 15));
-    text.setForeground(MeetingTheme::colour(MeetingTheme::Colour::label, this));
-    QTextBlockFormat headerLine;
-    headerLine.setLeftMargin(padding);
-    headerLine.setRightMargin(padding);
-    QTextBlockFormat bodyLine = headerLine;
-    placedTab_ = correctionTab();
-    headerLine.setTabPositions({QTextOption::Tab(placedTab_, QTextOption::RightTab)});
-    bodyLine.setTopMargin(lineGap);
-    bodyLine.setLineHeight(6, QTextBlockFormat::LineDistanceHeight);
+}  // namespace
 
-    const std::size_t count = transcript_ ? transcript_->blocks().size() : 0;
-    nameOffsets_.reserve(count);
-    for (std::size_t index = 0; index < count; ++index) {
-        // Only the header's top margin parts two cards: the padding below one card, the gap, the
-        // padding above the next.
-        headerLine.setTopMargin(index == 0 ? 0 : padding + gap + padding);
-        if (index == 0) {
-            cursor.setBlockFormat(headerLine);
-        } else {
-            cursor.insertBlock(headerLine);
-        }
-        const QString time = stamps[index] + QStringLiteral("   ");
-        cursor.insertText(time, stamp);
-        nameOffsets_.push_back(static_cast<int>(time.size()));
-        cursor.insertText(QString::fromStdString(transcript_->speakerName(index)), name);
-        cursor.insertText(QStringLiteral("\t"), stamp);
-        QTextCharFormat correction = correctionFormat();
-        correction.setAnchor(true);
-        correction.setAnchorHref(correctionLink + QString::number(index));
-        cursor.insertText(QStringLiteral("Korrigieren"), correction);
-        cursor.insertBlock(bodyLine, text);
-        cursor.insertText(lineText(transcript_->blocks()[index].text), text);
-    }
-    // The document before, made here, goes with the change.
-    setDocument(built);
+// Everything the building queue needs of the widget, as plain values taken on the main thread.
+struct TranscriptDocumentView::Style {
+    QTextCharFormat stamp;
+    QTextCharFormat name;
+    QTextCharFormat correction;
+    QTextCharFormat text;
+    QTextCharFormat firstAbove;
+    QTextCharFormat above;
+    QTextCharFormat between;
+    QTextCharFormat below;
+};
+
+TranscriptDocumentView::TranscriptDocumentView(QWidget* parent)
+    : QPlainTextEdit(parent), builder_(std::make_unique<SerialQueue>("local.varnelo.transcript-document")) {
+    setReadOnly(true);
+    setFrameShape(QFrame::NoFrame);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    document()->setDocumentMargin(padding);
+    // The cards lie on the pane's own background.
+    viewport()->setAutoFillBackground(false);
 }
 
-qreal TranscriptDocumentView::correctionTab() const { return std::max<qreal>(viewport()->width() - 2.0 * padding, 1); }
+TranscriptDocumentView::~TranscriptDocumentView() { builder_.reset(); }
+
+TranscriptDocumentView::Style TranscriptDocumentView::style() const {
+    Style style;
+    style.stamp.setFont(font());
+    style.stamp.setForeground(MeetingTheme::colour(MeetingTheme::Colour::secondary, this));
+    style.name = style.stamp;
+    style.name.setFont(scaled(font(), 13, QFont::Medium));
+    style.correction.setFont(font());
+    style.correction.setForeground(MeetingTheme::colour(
+        correctionEnabled_ ? MeetingTheme::Colour::accent : MeetingTheme::Colour::secondary, this));
+    style.text.setFont(scaled(font(), 15));
+    style.text.setForeground(MeetingTheme::colour(MeetingTheme::Colour::label, this));
+    style.firstAbove = spacer(font(), padding);
+    style.above = spacer(font(), gap + padding);
+    style.between = spacer(font(), lineGap);
+    style.below = spacer(font(), padding);
+    return style;
+}
+
+void TranscriptDocumentView::setTranscript(std::shared_ptr<const TranscriptPresentation> transcript,
+                                           std::vector<QString> stamps) {
+    building_transcript_ = std::move(transcript);
+    stamps_ = std::move(stamps);
+    build();
+}
+
+void TranscriptDocumentView::build() {
+    const std::uint64_t build = ++building_;
+    if (!building_transcript_) return;
+    // The view waits for a running build when it goes, so the build may name it.
+    TranscriptDocumentView* self = this;
+    builder_->post([self, build, transcript = building_transcript_, stamps = stamps_, style = style(),
+                    main = thread()] {
+        // Without a layout while it is filled: the plain layout is set on the main thread, at once
+        // for the whole document.
+        auto document = std::make_unique<QTextDocument>();
+        document->setUndoRedoEnabled(false);
+        document->setDocumentMargin(padding);
+        QTextCursor cursor(document.get());
+        const QTextBlockFormat plain;
+        for (std::size_t index = 0; index < transcript->blocks().size(); ++index) {
+            if (index == 0) {
+                cursor.setBlockCharFormat(style.firstAbove);
+            } else {
+                cursor.insertBlock(plain, style.above);
+            }
+            cursor.insertBlock(plain, style.stamp);
+            cursor.insertText(stamps[index] + QStringLiteral("   "), style.stamp);
+            cursor.insertText(QString::fromStdString(transcript->speakerName(index)), style.name);
+            cursor.insertText(QStringLiteral("\t"), style.stamp);
+            cursor.insertText(correction, style.correction);
+            cursor.insertBlock(plain, style.between);
+            cursor.insertBlock(plain, style.text);
+            cursor.insertText(lineText(transcript->blocks()[index].text), style.text);
+            cursor.insertBlock(plain, style.below);
+        }
+        document->moveToThread(main);
+        auto made = std::make_shared<std::unique_ptr<QTextDocument>>(std::move(document));
+        QMetaObject::invokeMethod(
+            self, [self, made, build] { self->adopt(made->release(), build); },
+            Qt::QueuedConnection);
+    });
+}
+
+void TranscriptDocumentView::adopt(QTextDocument* document, std::uint64_t build) {
+    if (build != building_) {
+        delete document;
+        return;
+    }
+    document->setParent(this);
+    document->setDocumentLayout(new QPlainTextDocumentLayout(document));
+    transcript_ = building_transcript_;
+    nameOffsets_.clear();
+    for (const QString& stamp : stamps_) nameOffsets_.push_back(static_cast<int>(stamp.size()) + 3);
+    // The document before, made here, goes with the change.
+    setDocument(document);
+    shownBuild_ = build;
+    placeCorrections();
+    applySearch();
+    Q_EMIT built();
+}
+
+QTextBlock TranscriptDocumentView::line(std::size_t block, int part) const {
+    return document()->findBlockByNumber(static_cast<int>(block * linesPerCard) + part);
+}
 
 void TranscriptDocumentView::placeCorrections() {
     // "Korrigieren" ends at the card's right padding: a right tab at the width of the line.
-    const qreal tab = correctionTab();
-    if (!transcript_ || tab == placedTab_) return;
-    placedTab_ = tab;
-    QTextCursor cursor(document());
-    cursor.beginEditBlock();
-    for (std::size_t index = 0; index < transcript_->blocks().size(); ++index) {
-        cursor.setPosition(header(index).position());
-        QTextBlockFormat format = cursor.blockFormat();
-        format.setTabPositions({QTextOption::Tab(tab, QTextOption::RightTab)});
-        cursor.setBlockFormat(format);
-    }
-    cursor.endEditBlock();
+    QTextOption option = document()->defaultTextOption();
+    const qreal width = std::max<qreal>(viewport()->width() - 2.0 * padding, 1);
+    if (!option.tabs().isEmpty() && option.tabs().front().position == width) return;
+    option.setTabs({QTextOption::Tab(width, QTextOption::RightTab)});
+    document()->setDefaultTextOption(option);
 }
 
 void TranscriptDocumentView::setTints(std::vector<QColor> colours, bool tinted) {
@@ -160,136 +178,157 @@ void TranscriptDocumentView::setTints(std::vector<QColor> colours, bool tinted) 
     viewport()->update();
 }
 
-QTextCharFormat TranscriptDocumentView::markFormat() const {
-    QTextCharFormat format;
-    QColor wash = MeetingTheme::colour(MeetingTheme::Colour::yellow, this);
-    wash.setAlphaF(0.35f);
-    format.setBackground(wash);
-    format.setFont(scaled(font(), 13, QFont::Bold));
-    return format;
-}
-
-void TranscriptDocumentView::applyMarks(const QTextBlock& line, std::vector<QTextLayout::FormatRange> formats) {
-    const QList<QTextLayout::FormatRange> current = line.layout()->formats();
-    if (current.isEmpty() && formats.empty()) return;
-    line.layout()->setFormats(QList<QTextLayout::FormatRange>(formats.begin(), formats.end()));
-    document()->markContentsDirty(line.position(), line.length());
-}
-
 void TranscriptDocumentView::setSearch(const LiveTextSearch& search, const std::vector<std::size_t>& shown) {
     search_ = search;
     shown_ = shown;
-    if (!transcript_) return;
-    const QTextCharFormat mark = markFormat();
+    applySearch();
+}
+
+bool TranscriptDocumentView::applyMarks(const QTextBlock& text, const QList<QTextLayout::FormatRange>& formats) {
+    QTextLayout* layout = text.layout();
+    if (layout->formats().isEmpty() && formats.isEmpty()) return false;
+    layout->setFormats(formats);
+    return true;
+}
+
+void TranscriptDocumentView::applySearch() {
+    if (!transcript_ || !shown_) return;
+    QTextCharFormat mark;
+    QColor wash = MeetingTheme::colour(MeetingTheme::Colour::yellow, this);
+    wash.setAlphaF(0.35f);
+    mark.setBackground(wash);
+    mark.setFont(scaled(font(), 13, QFont::Bold));
     const auto marksIn = [&](const std::string& text, int offset) {
-        std::vector<QTextLayout::FormatRange> formats;
-        if (search.isEmpty()) return formats;
-        for (const UnicodeText::Range& range : search.ranges(text)) {
+        QList<QTextLayout::FormatRange> formats;
+        for (const UnicodeText::Range& range : search_.ranges(text)) {
             formats.push_back({offset + static_cast<int>(range.utf16Begin),
                                static_cast<int>(range.utf16End - range.utf16Begin), mark});
         }
         return formats;
     };
-    auto next = shown.begin();
-    for (std::size_t index = 0; index < transcript_->blocks().size(); ++index) {
-        const bool show = next != shown.end() && *next == index;
+    // Every change first, then one request to lay the changed span out again: the plain layout
+    // then lays out only the lines that come on screen.
+    int changedFrom = -1;
+    int changedTo = -1;
+    const auto changed = [&](const QTextBlock& text) {
+        if (changedFrom < 0) changedFrom = text.position();
+        changedTo = text.position() + text.length();
+    };
+    auto next = shown_->begin();
+    QTextBlock block = document()->firstBlock();
+    for (std::size_t index = 0; index < transcript_->blocks().size() && block.isValid(); ++index) {
+        const bool show = next != shown_->end() && *next == index;
         if (show) ++next;
-        QTextBlock top = header(index);
-        QTextBlock bottom = body(index);
-        if (top.isVisible() != show) {
-            top.setVisible(show);
-            bottom.setVisible(show);
-            document()->markContentsDirty(top.position(), top.length() + bottom.length());
+        QTextBlock header;
+        QTextBlock body;
+        for (int part = 0; part < linesPerCard; ++part, block = block.next()) {
+            if (part == headerLine) header = block;
+            if (part == bodyLine) body = block;
+            if (block.isVisible() != show) {
+                block.setVisible(show);
+                block.setLineCount(show ? 1 : 0);
+                changed(block);
+            }
         }
-        applyMarks(top, show ? marksIn(transcript_->speakerName(index), nameOffsets_[index])
-                             : std::vector<QTextLayout::FormatRange>{});
-        applyMarks(bottom, show ? marksIn(transcript_->blocks()[index].text, 0) : std::vector<QTextLayout::FormatRange>{});
+        if (applyMarks(header, show && !search_.isEmpty() ? marksIn(transcript_->speakerName(index), nameOffsets_[index])
+                                                          : QList<QTextLayout::FormatRange>{})) {
+            changed(header);
+        }
+        if (applyMarks(body, show && !search_.isEmpty() ? marksIn(transcript_->blocks()[index].text, 0)
+                                                        : QList<QTextLayout::FormatRange>{})) {
+            changed(body);
+        }
     }
+    if (changedFrom >= 0) document()->markContentsDirty(changedFrom, changedTo - changedFrom);
     viewport()->update();
 }
 
 void TranscriptDocumentView::setCorrectionEnabled(bool enabled) {
     if (enabled == correctionEnabled_) return;
     correctionEnabled_ = enabled;
-    if (!transcript_) return;
-    QTextCursor cursor(document());
-    cursor.beginEditBlock();
-    for (std::size_t index = 0; index < transcript_->blocks().size(); ++index) {
-        const QTextBlock line = header(index);
-        cursor.setPosition(line.position() + line.length() - 1 - 11);
-        cursor.setPosition(line.position() + line.length() - 1, QTextCursor::KeepAnchor);
-        QTextCharFormat format;
-        format.setForeground(correctionFormat().foreground());
-        cursor.mergeCharFormat(format);
-    }
-    cursor.endEditBlock();
+    // The colour of "Korrigieren" is part of the document.
+    build();
 }
 
-bool TranscriptDocumentView::isShown(std::size_t block) const { return header(block).isVisible(); }
+bool TranscriptDocumentView::isShown(std::size_t block) const { return line(block, headerLine).isVisible(); }
 
-std::vector<std::pair<int, int>> TranscriptDocumentView::marks(std::size_t block, bool headerLine) const {
+std::vector<std::pair<int, int>> TranscriptDocumentView::marks(std::size_t block, bool header) const {
     std::vector<std::pair<int, int>> result;
-    const QTextBlock line = headerLine ? header(block) : body(block);
-    for (const QTextLayout::FormatRange& range : line.layout()->formats()) result.emplace_back(range.start, range.length);
+    const QTextBlock text = line(block, header ? headerLine : bodyLine);
+    for (const QTextLayout::FormatRange& range : text.layout()->formats()) result.emplace_back(range.start, range.length);
     return result;
 }
 
-QString TranscriptDocumentView::headerText(std::size_t block) const { return header(block).text(); }
+QString TranscriptDocumentView::headerText(std::size_t block) const { return line(block, headerLine).text(); }
 
-QString TranscriptDocumentView::bodyText(std::size_t block) const { return body(block).text(); }
+QString TranscriptDocumentView::bodyText(std::size_t block) const { return line(block, bodyLine).text(); }
 
-void TranscriptDocumentView::paintCards(QPainter& painter, const QRect& area) {
-    if (!tinted_ || !transcript_) return;
-    const QAbstractTextDocumentLayout* layout = document()->documentLayout();
-    const qreal scroll = verticalScrollBar()->value();
-    const int first = layout->hitTest(QPointF(padding, area.top() + scroll), Qt::FuzzyHit);
-    std::size_t index = static_cast<std::size_t>(std::max(0, document()->findBlock(std::max(0, first)).blockNumber())) / 2;
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    for (; index < transcript_->blocks().size() && index < colours_.size(); ++index) {
-        const QTextBlock top = header(index);
-        if (!top.isVisible()) continue;
-        const QTextBlock bottom = body(index);
-        const QRectF headerRect = layout->blockBoundingRect(top);
-        const QRectF bodyRect = layout->blockBoundingRect(bottom);
-        // The laid-out lines, without their margins, padded all round.
-        const qreal cardTop = headerRect.top() - padding - scroll;
-        if (cardTop > area.bottom()) break;
-        const QRectF card(0, cardTop, viewport()->width(), bodyRect.bottom() + padding - scroll - cardTop);
-        QColor tint = colours_[index];
-        tint.setAlphaF(MeetingTheme::schemeOf(palette()) == ColorScheme::dark ? 0.2f : 0.12f);
-        painter.setBrush(tint);
-        painter.drawRoundedRect(card, cornerRadius, cornerRadius);
+std::optional<std::size_t> TranscriptDocumentView::correctionAt(int position) const {
+    const QTextBlock text = document()->findBlock(position);
+    if (!transcript_ || text.blockNumber() % linesPerCard != headerLine) return std::nullopt;
+    const int end = text.position() + text.length() - 1;
+    if (position < end - static_cast<int>(correction.size()) || position > end) return std::nullopt;
+    return static_cast<std::size_t>(text.blockNumber() / linesPerCard);
+}
+
+void TranscriptDocumentView::mouseReleaseEvent(QMouseEvent* event) {
+    QPlainTextEdit::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton || !correctionEnabled_ || textCursor().hasSelection()) return;
+    if (const auto block = correctionAt(cursorForPosition(event->position().toPoint()).position())) {
+        Q_EMIT correctionRequested(*block);
     }
+}
+
+void TranscriptDocumentView::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && correctionEnabled_) {
+        if (const auto block = correctionAt(textCursor().position())) {
+            Q_EMIT correctionRequested(*block);
+            return;
+        }
+    }
+    QPlainTextEdit::keyPressEvent(event);
 }
 
 void TranscriptDocumentView::paintEvent(QPaintEvent* event) {
-    {
+    if (tinted_ && transcript_) {
         QPainter painter(viewport());
-        paintCards(painter, event->rect());
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        const qreal opacity = MeetingTheme::schemeOf(palette()) == ColorScheme::dark ? 0.2 : 0.12;
+        QTextBlock block = firstVisibleBlock();
+        // From the first line of the card the first visible line belongs to.
+        qreal top = contentOffset().y();
+        for (int part = block.blockNumber() % linesPerCard; part > 0 && block.previous().isValid(); --part) {
+            block = block.previous();
+            top -= blockBoundingRect(block).height();
+        }
+        while (block.isValid() && top < event->rect().bottom()) {
+            const auto index = static_cast<std::size_t>(block.blockNumber() / linesPerCard);
+            qreal cardTop = top;
+            for (int part = 0; part < linesPerCard && block.isValid(); ++part, block = block.next()) {
+                const qreal height = block.isVisible() ? blockBoundingRect(block).height() : 0;
+                if (part == above) cardTop = top + height - padding;
+                top += height;
+            }
+            if (!line(index, headerLine).isVisible() || index >= colours_.size()) continue;
+            QColor tint = colours_[index];
+            tint.setAlphaF(static_cast<float>(opacity));
+            painter.setBrush(tint);
+            painter.drawRoundedRect(QRectF(0, cardTop, viewport()->width(), top - cardTop), cornerRadius, cornerRadius);
+        }
     }
-    QTextBrowser::paintEvent(event);
+    QPlainTextEdit::paintEvent(event);
 }
 
 void TranscriptDocumentView::resizeEvent(QResizeEvent* event) {
-    QTextBrowser::resizeEvent(event);
-    // Once the size has settled, not at every step of a drag.
-    placement_->start();
+    QPlainTextEdit::resizeEvent(event);
+    placeCorrections();
 }
 
 void TranscriptDocumentView::changeEvent(QEvent* event) {
-    QTextBrowser::changeEvent(event);
+    QPlainTextEdit::changeEvent(event);
     // Colours and fonts are part of the document: a new scheme or font needs a new one.
-    if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange) && transcript_) {
-        std::vector<QString> stamps;
-        for (std::size_t index = 0; index < transcript_->blocks().size(); ++index) {
-            stamps.push_back(headerText(index).left(nameOffsets_[index] - 3));
-        }
-        const auto search = search_;
-        const auto shown = shown_;
-        setTranscript(transcript_, stamps);
-        if (search) setSearch(*search, shown);
-    }
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange) build();
 }
 
 }  // namespace varnelo

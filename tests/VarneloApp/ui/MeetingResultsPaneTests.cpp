@@ -39,6 +39,18 @@ using test::application;
 using test::saveScreenshot;
 using Marks = std::vector<std::pair<int, int>>;
 
+// Runs the view model's main thread and Qt's events until the pane has read its meeting and
+// shows the document built from it.
+void settle(test::ResultsMeeting& fixture, MeetingResultsPane& pane) {
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            fixture.harness.main.runUntilIdle();
+            const TranscriptPane* transcript = pane.transcript();
+            return !pane.results().isReading() && (!transcript || !transcript->document()->isBuilding());
+        },
+        30'000));
+}
+
 // The pane of a meeting on the view model of `fixture`, shown and loaded.
 std::unique_ptr<MeetingResultsPane> openPane(test::ResultsMeeting& fixture, Clipboard& clipboard, bool summary = false) {
     application();
@@ -47,7 +59,7 @@ std::unique_ptr<MeetingResultsPane> openPane(test::ResultsMeeting& fixture, Clip
                                                      *model.libraryState().meeting(fixture.meeting), summary);
     pane->resize(900, 760);
     pane->show();
-    EXPECT_TRUE(fixture.harness.runUntil([&] { return !pane->results().isReading(); }));
+    settle(fixture, *pane);
     return pane;
 }
 
@@ -91,6 +103,7 @@ TEST(MeetingResultsPane, ShowsTheTwoSpeakersAsCardsOfPlainTextWithTheirTimesName
     // Time of day, then the colour switch, both as preferences the whole app shares.
     TranscriptDisplayPreferences::setTimestampMode(fixture.harness.preferences, TranscriptTimestampMode::clock);
     pane->preferencesChanged();
+    settle(fixture, *pane);
     EXPECT_EQ(document.headerText(1), QStringLiteral("10:15:10   Sprecher 1\tKorrigieren"));
     QTest::mouseClick(transcript.coloursButton(), Qt::LeftButton);
     EXPECT_FALSE(TranscriptDisplayPreferences::highlightSpeakers(fixture.harness.preferences));
@@ -191,7 +204,7 @@ TEST(MeetingResultsPane, UnfinishedWorkAndFailuresShowTheirRowAndNoticesAndAnEmp
 
     std::ofstream(fixture.seed.folder(fixture.meeting) / "transcript-edits.json") << "{";
     fixture.harness.model().inference().resultsChanged();
-    EXPECT_TRUE(fixture.harness.runUntil([&] { return !pane->results().isReading(); }));
+    settle(fixture, *pane);
     EXPECT_TRUE(pane->errorNotice()->isVisible());
     EXPECT_EQ(pane->errorNotice()->text().toStdString(), *pane->results().loadError());
 }
