@@ -112,8 +112,9 @@ TEST(DataDirectoryPreference, ALibraryFileOver64MiBIsRefusedUnread) {
     writeText(library, R"({"version":1,"projects":[],"meetings":[]})");
     std::filesystem::resize_file(library, 64 * 1024 * 1024);
     test::FaultInjectingFileSystem atTheCap;
-    EXPECT_EQ(outcomeOf([&] { DataDirectoryPreference::validate(folder.path(), atTheCap); }), codingError)
-        << "64 MiB are still read (and here fail to decode)";
+    static_cast<void>(outcomeOf([&] { DataDirectoryPreference::validate(folder.path(), atTheCap); }));
+    const std::vector<std::string> read = atTheCap.operations();
+    EXPECT_GT(std::count(read.begin(), read.end(), "read"), 0) << "64 MiB are still read";
 
     std::filesystem::resize_file(library, 64 * 1024 * 1024 + 1);
     test::FaultInjectingFileSystem overTheCap;

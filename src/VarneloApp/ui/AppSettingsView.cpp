@@ -32,10 +32,12 @@ QString pathText(const std::filesystem::path& path) {
     return QString::fromStdString(path.string());
 }
 
-// A path the user can select and copy.
+// A path the user can select and copy. It wraps at its blanks; a part too long for the window
+// is cut at the window's edge (selecting still copies it whole) rather than widening the form.
 QLabel* selectablePath(QWidget* parent) {
     QLabel* path = SettingsRow::note(QString(), parent);
     path->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    path->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return path;
 }
 

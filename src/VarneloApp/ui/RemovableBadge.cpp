@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QTextDocument>
 #include <QToolButton>
 
 namespace varnelo {
@@ -59,7 +60,8 @@ RemovableBadge::RemovableBadge(const QString& text, std::optional<Symbol> symbol
     layout->addWidget(text_, 1, Qt::AlignVCenter);
     remove_ = new RemoveCross(this);
     remove_->setAccessibleName(removeLabel);
-    remove_->setToolTip(removeLabel);
+    // Tooltips read markup; the name in it is shown as it is.
+    remove_->setToolTip(Qt::convertFromPlainText(removeLabel));
     layout->addWidget(remove_, 0, Qt::AlignVCenter);
     connect(remove_, &QToolButton::clicked, this, &RemovableBadge::removeRequested);
 }

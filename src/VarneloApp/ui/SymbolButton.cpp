@@ -10,15 +10,20 @@ SymbolButton::SymbolButton(Symbol symbol, const QString& label, QWidget* parent,
     : QToolButton(parent), symbol_(symbol), colour_(colour) {
     setAutoRaise(true);
     setAccessibleName(label);
-    setToolTip(label);
+    // Tooltips read markup; a name in the label is shown as it is.
+    setToolTip(Qt::convertFromPlainText(label));
     applyIcon();
 }
 
 void SymbolButton::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::PaletteChange) applyIcon();
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::EnabledChange) applyIcon();
     QToolButton::changeEvent(event);
 }
 
-void SymbolButton::applyIcon() { setIcon(SymbolImage::icon(symbol_, MeetingTheme::colour(colour_, this))); }
+void SymbolButton::applyIcon() {
+    // Faint while disabled (the move buttons at the ends of a list), so that shows.
+    const QColor colour = isEnabled() ? MeetingTheme::colour(colour_, this) : MeetingTheme::primary(this, 0.25);
+    setIcon(SymbolImage::icon(symbol_, colour));
+}
 
 }  // namespace varnelo

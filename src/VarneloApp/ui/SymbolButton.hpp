@@ -8,8 +8,8 @@
 namespace varnelo {
 
 // A button that shows only its symbol, without chrome, in a theme colour (the text colour
-// unless told otherwise) of whichever scheme is current. Its label is the tooltip and what
-// screen readers read.
+// unless told otherwise) of whichever scheme is current, faint while disabled. Its label is the
+// tooltip (as plain text) and what screen readers read.
 class SymbolButton final : public QToolButton {
     Q_OBJECT
 

@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolButton>
 
 #include <string>
@@ -35,6 +36,12 @@ std::vector<std::string> textsOf(const std::vector<RemovableBadge*>& badges) {
 
 void type(QWidget* field, const QString& text) {
     QTest::keyClicks(field, text);
+}
+
+// Text the keyboard helpers cannot type (control characters, letters beyond ASCII) arrives as a
+// paste does.
+void paste(QLineEdit* field, const QString& text) {
+    field->insert(text);
 }
 
 void pressReturn(QWidget* field) {
@@ -98,10 +105,14 @@ TEST_F(MeetingEditors, TheNewMeetingEditorWritesEveryEditIntoTheNextMeetingsDeta
     EXPECT_EQ(editor->participantHint(), "Dieser Name ist bereits hinzugefügt oder die Liste ist voll.");
 
     // The view model's value is what the editor shows, also when something else changes it.
+    // A name that looks like markup is shown as typed, also in the remove button's tooltip.
     MeetingMetadata elsewhere;
-    elsewhere.participants = {"Cem"};
+    elsewhere.participants = {"<b>Cem</b>"};
     model->setNewMeetingMetadata(elsewhere);
-    EXPECT_EQ(textsOf(editor->participantBadges()), std::vector<std::string>{"Cem"});
+    EXPECT_EQ(textsOf(editor->participantBadges()), std::vector<std::string>{"<b>Cem</b>"});
+    QTextDocument tooltip;
+    tooltip.setHtml(editor->participantBadges()[0]->removeButton()->toolTip());
+    EXPECT_EQ(tooltip.toPlainText(), "Teilnehmer <b>Cem</b> entfernen");
     EXPECT_EQ(editor->fieldInputs()[0]->toPlainText(), "");
 }
 
@@ -178,7 +189,7 @@ TEST(VocabularyEditor, AddsAndRemovesWordsAndReportsTheCoresMessages) {
     EXPECT_EQ(reported.back(), std::vector<std::string>{"Varnelo"});
     EXPECT_EQ(editor.input()->text(), "");
 
-    type(editor.input(), QStringLiteral("Ein\tWort"));
+    paste(editor.input(), QStringLiteral("Ein\tWort"));
     pressReturn(editor.input());
     EXPECT_EQ(editor.message(), "Ein Begriff darf maximal 100 Zeichen und keine Steuerzeichen enthalten.");
 
@@ -204,7 +215,7 @@ TEST_F(MeetingEditors, TheRenameSheetStoresTheTrimmedTitleAndClosesOrShowsWhy) {
     host.show();
     QPointer<MeetingRenameSheet> sheet = new MeetingRenameSheet(*model, entry(), &host);
     sheet->open();
-    EXPECT_TRUE(sheet->isWindowModal());
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
     EXPECT_EQ(sheet->titleField()->text(), "Planung");
     EXPECT_EQ(sheet->focusWidget(), sheet->titleField());
     EXPECT_FALSE(sheet->errorNotice()->isVisible());
