@@ -3,6 +3,7 @@
 #include "VarneloApp/ui/SymbolImage.hpp"
 
 #include <QEvent>
+#include <QTextDocument>
 
 namespace varnelo {
 

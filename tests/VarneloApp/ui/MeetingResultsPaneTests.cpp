@@ -167,7 +167,8 @@ TEST(MeetingResultsPane, CtrlFMovesTheFocusIntoTheSearchField) {
     pane->transcript()->coloursButton()->setFocus();
     QTest::keyClick(pane->transcript()->coloursButton(), Qt::Key_F, Qt::ControlModifier);
     EXPECT_TRUE(pane->searchBar()->field()->hasFocus());
-    EXPECT_EQ(pane->searchBar()->searchButton()->toolTip(), QStringLiteral("Suchen (Strg+F)"));
+    EXPECT_EQ(pane->searchBar()->searchButton()->accessibleName(), QStringLiteral("Suchen (Strg+F)"));
+    EXPECT_EQ(pane->searchBar()->searchButton()->toolTip(), Qt::convertFromPlainText(QStringLiteral("Suchen (Strg+F)")));
 }
 
 TEST(MeetingResultsPane, CopiesHeaderAndTranscriptToTheDesktopClipboard) {
