@@ -3,12 +3,11 @@
 #include "VarneloApp/ui/LaterRemoval.hpp"
 #include "VarneloApp/ui/MeetingTheme.hpp"
 #include "VarneloApp/ui/SettingsRow.hpp"
+#include "VarneloApp/ui/SymbolButton.hpp"
 #include "VarneloApp/ui/Symbol.hpp"
-#include "VarneloApp/ui/SymbolImage.hpp"
 #include "VarneloApp/ui/ThemedLabel.hpp"
 #include "VarneloApp/viewmodel/RecorderViewModel.hpp"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,34 +23,6 @@ namespace {
 QString text(const std::string& value) {
     return QString::fromStdString(value);
 }
-
-// A row button that shows only its symbol, in the text colour of whichever scheme is current;
-// faint while disabled (the move buttons at the ends of the list), so that shows.
-class SymbolButton final : public QToolButton {
-public:
-    SymbolButton(Symbol symbol, const QString& label, QWidget* parent) : QToolButton(parent), symbol_(symbol) {
-        setAutoRaise(true);
-        setAccessibleName(label);
-        // Tooltips read markup; the field name in it is shown as it is.
-        setToolTip(Qt::convertFromPlainText(label));
-        applyIcon();
-    }
-
-protected:
-    void changeEvent(QEvent* event) override {
-        if (event->type() == QEvent::PaletteChange || event->type() == QEvent::EnabledChange) applyIcon();
-        QToolButton::changeEvent(event);
-    }
-
-private:
-    void applyIcon() {
-        const QColor colour = isEnabled() ? MeetingTheme::colour(MeetingTheme::Colour::label, this)
-                                          : MeetingTheme::primary(this, 0.25);
-        setIcon(SymbolImage::icon(symbol_, colour));
-    }
-
-    Symbol symbol_;
-};
 
 }  // namespace
 

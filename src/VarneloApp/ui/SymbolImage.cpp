@@ -31,6 +31,7 @@ const char* fileName(Symbol symbol) {
         case Symbol::mic: return "mic";
         case Symbol::micSlash: return "mic.slash";
         case Symbol::minusCircle: return "minus.circle";
+        case Symbol::paintpalette: return "paintpalette";
         case Symbol::pause: return "pause";
         case Symbol::person: return "person";
         case Symbol::pin: return "pin";
@@ -43,6 +44,7 @@ const char* fileName(Symbol symbol) {
         case Symbol::squareAndPencil: return "square.and.pencil";
         case Symbol::speaker: return "speaker";
         case Symbol::stop: return "stop";
+        case Symbol::textAlignleft: return "text.alignleft";
         case Symbol::textBubble: return "text.bubble";
         case Symbol::trash: return "trash";
         case Symbol::waveform: return "waveform";

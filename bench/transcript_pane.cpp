@@ -1,0 +1,224 @@
+// The transcript pane of a three-hour meeting (the meeting of `transcript_load`), on a real data
+// folder and real widgets (offscreen):
+//
+// - reload: everything one reload does (read the clock, assemble the transcript, count the
+//   jobs, read the summary, lay out speaker blocks and names, fingerprint; then on the main
+//   thread the times, the document of cards, tints, search state and the first paint) against
+//   `TranscriptStorage::load` alone (target: at most 3);
+// - the part of a reload that holds the main thread (the reading runs on the pane's own queue)
+//   as a share of one 60 Hz frame (target: at most 1);
+// - one search keystroke with highlighting: filter the blocks, hide and show cards, mark every
+//   hit, paint; as a share of one frame (target: at most 0.5). The keystrokes alternate between
+//   two words that each occur in many blocks, so every keystroke changes most cards.
+#include "MeetingCore/LiveTextSearch.hpp"
+#include "MeetingCore/RecordingClock.hpp"
+#include "MeetingCore/TranscriptStorage.hpp"
+#include "MeetingCore/TranscriptTimestampMode.hpp"
+#include "VarneloApp/ui/SpeakerColour.hpp"
+#include "VarneloApp/ui/TranscriptDocumentView.hpp"
+#include "VarneloApp/viewmodel/MeetingResultsRead.hpp"
+
+#include "RatioReporter.hpp"
+#include "ThreeHourMeeting.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QApplication>
+#include <QEvent>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace varnelo;
+using bench::recorded;
+
+constexpr double frameSeconds = 1.0 / 60.0;
+
+QApplication& application() {
+    static int argc = 1;
+    static char name[] = "transcript_pane";
+    static char* argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static auto* app = new QApplication(argc, argv);
+    return *app;
+}
+
+// The pane's document view at the size of a detail column, shown.
+TranscriptDocumentView& view() {
+    application();
+    static auto* shown = [] {
+        auto* made = new TranscriptDocumentView;
+        made->resize(860, 560);
+        made->show();
+        return made;
+    }();
+    return *shown;
+}
+
+// Notes when the view starts to take over a built document on the main thread and when it is done.
+class MainThreadHold : public QObject {
+public:
+    explicit MainThreadHold(TranscriptDocumentView& view) {
+        view.installEventFilter(this);
+        QObject::connect(&view, &TranscriptDocumentView::built, [this] { end = Clock::now(); });
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MetaCall) start = Clock::now();
+        return false;
+    }
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point start;
+    Clock::time_point end;
+};
+
+// What the main thread does with a reading: times, document (built on the view's own queue),
+// tints, the search, the first paint. Returns the time it held the main thread.
+double show(const MeetingResultsRead& read) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point begun = Clock::now();
+    const TranscriptPresentation& transcript = *read.transcript;
+    const RecordingClock clock{Date::fromUnixSeconds(1'709'284'500), "Europe/Berlin"};
+    std::vector<QString> stamps;
+    std::vector<QColor> tints;
+    stamps.reserve(transcript.blocks().size());
+    tints.reserve(transcript.blocks().size());
+    const auto colours = transcript.colours(SpeakerColorPreset::sage);
+    for (const TranscriptBlock& block : transcript.blocks()) {
+        stamps.push_back(QString::fromStdString(
+            format(TranscriptTimestampMode::elapsed, block.firstSegment().startSeconds, clock)));
+        tints.push_back(SpeakerColour::of(TranscriptPresentation::colour(colours, block.speaker)));
+    }
+    TranscriptDocumentView& shown = view();
+    static MainThreadHold hold(shown);
+    shown.setTranscript(read.transcript, std::move(stamps));
+    shown.setTints(std::move(tints), true);
+    const LiveTextSearch none("");
+    shown.setSearch(none, transcript.matching(none));
+    const double asking = std::chrono::duration<double>(Clock::now() - begun).count();
+    while (shown.isBuilding()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const Clock::time_point painting = Clock::now();
+    shown.viewport()->repaint();
+    return asking + std::chrono::duration<double>(hold.end - hold.start).count() +
+           std::chrono::duration<double>(Clock::now() - painting).count();
+}
+
+MeetingResultsRead reading() {
+    const bench::RecordedMeeting& data = recorded();
+    return MeetingResultsRead::read(bench::meeting, data.root.path(), data.database);
+}
+
+void loadAlone(benchmark::State& state) {
+    const bench::RecordedMeeting& data = recorded();
+    for (auto _ : state) benchmark::DoNotOptimize(data.load());
+}
+
+void reload(benchmark::State& state) {
+    std::size_t blocks = 0;
+    for (auto _ : state) {
+        const MeetingResultsRead read = reading();
+        show(read);
+        blocks = read.transcript->blocks().size();
+    }
+    state.counters["blocks"] = static_cast<double>(blocks);
+}
+
+void reloadOnTheMainThread(benchmark::State& state) {
+    const MeetingResultsRead read = reading();
+    for (auto _ : state) state.SetIterationTime(show(read));
+}
+
+void searchKeystroke(benchmark::State& state) {
+    const MeetingResultsRead read = reading();
+    show(read);
+    const std::array<LiveTextSearch, 2> keystrokes{LiveTextSearch("budget"), LiveTextSearch("protokoll")};
+    std::size_t next = 0;
+    std::size_t shown = 0;
+    for (auto _ : state) {
+        const LiveTextSearch& search = keystrokes[next++ % keystrokes.size()];
+        const std::vector<std::size_t> matching = read.transcript->matching(search);
+        view().setSearch(search, matching);
+        view().viewport()->repaint();
+        shown = matching.size();
+    }
+    state.counters["shown blocks"] = static_cast<double>(shown);
+}
+
+// For comparison: the search alone, filter and every hit of the shown blocks, without widgets.
+void searchAlone(benchmark::State& state) {
+    const MeetingResultsRead read = reading();
+    const std::array<LiveTextSearch, 2> keystrokes{LiveTextSearch("budget"), LiveTextSearch("protokoll")};
+    std::size_t next = 0;
+    for (auto _ : state) {
+        const LiveTextSearch& search = keystrokes[next++ % keystrokes.size()];
+        for (const std::size_t block : read.transcript->matching(search)) {
+            benchmark::DoNotOptimize(search.ranges(read.transcript->blocks()[block].text));
+        }
+    }
+}
+
+void filterAlone(benchmark::State& state) {
+    const MeetingResultsRead read = reading();
+    const std::array<LiveTextSearch, 2> keystrokes{LiveTextSearch("budget"), LiveTextSearch("protokoll")};
+    std::size_t next = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(read.transcript->matching(keystrokes[next++ % keystrokes.size()]));
+}
+
+// For comparison: laying out the whole document at once, which the view never does on the
+// main thread in one go (it lays out what is on screen and the rest in steps).
+void wholeLayout(benchmark::State& state) {
+    const MeetingResultsRead read = reading();
+    show(read);
+    QTextDocument& document = *view().document();
+    for (auto _ : state) {
+        document.markContentsDirty(0, document.characterCount());
+        for (QTextBlock block = document.firstBlock(); block.isValid(); block = block.next()) {
+            benchmark::DoNotOptimize(document.documentLayout()->blockBoundingRect(block));
+        }
+    }
+}
+
+BENCHMARK(loadAlone)->Name("TranscriptStorage::load")->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(reload)->Name("reload")->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(reloadOnTheMainThread)
+    ->Name("reload on the main thread")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Repetitions(5);
+BENCHMARK(searchKeystroke)->Name("search keystroke")->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(searchAlone)->Name("search alone")->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(filterAlone)->Name("filter alone")->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(wholeLayout)->Name("whole document laid out")->Unit(benchmark::kMillisecond)->Repetitions(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    varnelo::bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double load = reporter.seconds["TranscriptStorage::load"];
+    const double reload = reporter.seconds["reload"];
+    const double main = reporter.seconds["reload on the main thread"];
+    const double keystroke = reporter.seconds["search keystroke"];
+    if (load > 0 && reload > 0) {
+        std::printf("transcript_pane: reload %.1f ms / TranscriptStorage::load %.1f ms = %.2f (target <= 3)\n",
+                    reload * 1000, load * 1000, reload / load);
+    }
+    if (main > 0) {
+        std::printf("transcript_pane: reload on the main thread %.1f ms / one frame = %.2f (target <= 1)\n", main * 1000,
+                    main / frameSeconds);
+    }
+    if (keystroke > 0) {
+        std::printf("transcript_pane: search keystroke %.2f ms / one frame = %.2f (target <= 0.5)\n", keystroke * 1000,
+                    keystroke / frameSeconds);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
