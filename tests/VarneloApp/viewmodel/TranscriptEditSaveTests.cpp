@@ -29,10 +29,10 @@ using Outcome = TranscriptEditSave::Outcome;
 class TranscriptEditSaveTest : public ::testing::Test {
 protected:
     TranscriptEditSave saveNames(SpeakerNamesForm& form) {
-        return TranscriptEditSave::speakerNames(harness.dataFolder(), voices.meeting, voices.load(), form);
+        return TranscriptEditSave::speakerNames(voices.harness.dataFolder(), voices.meeting, voices.load(), form);
     }
     TranscriptEditSave saveBlock(TranscriptCorrectionForm& form) {
-        return TranscriptEditSave::corrections(harness.dataFolder(), voices.meeting, voices.load(), form);
+        return TranscriptEditSave::corrections(voices.harness.dataFolder(), voices.meeting, voices.load(), form);
     }
     TranscriptEdits stored() const {
         return TranscriptStorage::readOptional<TranscriptEdits>(voices.editsFile()).value();
@@ -52,8 +52,7 @@ protected:
         return {};
     }
 
-    RecorderHarness harness;
-    TwoVoices voices{harness};
+    TwoVoices voices;
 };
 
 TEST_F(TranscriptEditSaveTest, NamesAreStoredTrimmedCutAndWithoutBlanksForTheCurrentAssignment) {
@@ -224,7 +223,7 @@ TEST_F(TranscriptEditSaveTest, AFaultAtAnyStepKeepsTheFileWholeAndSaysWhy) {
         TranscriptCorrectionForm form(block(0), voices.load());
         form.setText(voices.said[0].id, "Guten Morgen allerseits");
         const TranscriptEditSave result =
-            TranscriptEditSave::corrections(harness.dataFolder(), voices.meeting, voices.load(), form, files);
+            TranscriptEditSave::corrections(voices.harness.dataFolder(), voices.meeting, voices.load(), form, files);
         if (!files.faultInjected()) {
             EXPECT_EQ(result.outcome, Outcome::saved);
             break;

@@ -6,14 +6,13 @@
 
 namespace varnelo::test {
 
-TwoVoices::TwoVoices(const RecorderHarness& harness) : seeded(harness) {
+TwoVoices::TwoVoices() : ResultsMeeting(MeetingEntry::completed, 10) {
     const auto line = [](double start, double end, const char* text) {
         return TranscriptSegment{Uuid::random(), start, end, AudioSource::meeting, std::nullopt, text};
     };
     said = {line(0.5, 2.0, "Guten Morgen zusammen"), line(2.5, 4.0, "Wir fangen mit dem Budget an"),
             line(5.0, 7.0, "Ich übernehme die Folien"), line(7.5, 9.5, "Bis Freitag ist das erledigt")};
-    chunks = seeded.record(meeting, {AudioSource::meeting}, 10);
-    seeded.transcribe(meeting, chunks, [this](const TranscriptionWindow&) { return said; });
+    complete(said);
     assignSpeakers(generation);
 }
 
@@ -23,12 +22,8 @@ void TwoVoices::assignSpeakers(const Uuid& run) const {
     TranscriptStorage::save(DiarizationResult(meeting, run, true, turns), folder() / DiarizationResult::fileName);
 }
 
-void TwoVoices::enter() const {
-    seeded.enter(SeededMeetings::entryOf(meeting, "completed", chunks));
-}
-
 TranscriptDocument TwoVoices::load() const {
-    return TranscriptStorage::load(meeting, seeded.root, seeded.database);
+    return TranscriptStorage::load(meeting, seed.root, seed.database);
 }
 
 std::filesystem::path TwoVoices::editsFile() const {
