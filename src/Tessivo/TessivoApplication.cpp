@@ -2,7 +2,9 @@
 
 #include "VarneloApp/capture/CaptureService.hpp"
 #include "VarneloApp/processing/ModelLocations.hpp"
+#include "VarneloApp/ui/AppSettingsView.hpp"
 #include "VarneloApp/ui/MainWindow.hpp"
+#include "VarneloApp/ui/SettingsWindow.hpp"
 #include "VarneloApp/viewmodel/AppearanceChoice.hpp"
 
 #include <QApplication>
@@ -48,6 +50,9 @@ TessivoApplication::TessivoApplication(QApplication& application)
     QObject::connect(&desktopScheme_, &DesktopColorScheme::changed, [this] { appearance_.apply(); });
     shell_ = std::make_unique<AppShell>(model_, setup_, quit_, QSystemTrayIcon::isSystemTrayAvailable());
     dialogs_.setWindow(&shell_->mainWindow());
+    SettingsWindow& settings = shell_->settingsWindow();
+    folders_.setWindow(&settings);
+    settings.setContent(new AppSettingsView(*model_, preferences_, folders_, fileManager_));
     connectQuitSources();
 }
 

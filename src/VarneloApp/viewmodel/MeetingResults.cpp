@@ -165,6 +165,12 @@ bool MeetingResults::canRetry() const {
     return !model_.inference().isRunning() && model_.activeSessionID() != meeting_.id && model_.hasAudio(meeting_.id);
 }
 
+bool MeetingResults::canNameSpeakers() const {
+    return canCorrect() && transcript_ && transcript_->hasSpeakerIDs();
+}
+
+bool MeetingResults::canCorrect() const { return !model_.inference().isRunning(); }
+
 ResultsPlaceholder MeetingResults::transcriptPlaceholder() const {
     if (processingState() == TranscriptProcessingState::complete) {
         return {"Keine Sprache erkannt", "text.alignleft",

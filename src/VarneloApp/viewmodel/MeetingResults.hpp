@@ -142,6 +142,10 @@ public:
     bool showsUnfinishedWork() const;
     std::string unfinishedText() const;
     bool canRetry() const;
+    // "Sprecher benennen": no worker runs and some segment has a speaker.
+    bool canNameSpeakers() const;
+    // "Korrigieren": no worker runs.
+    bool canCorrect() const;
     // What the transcript tab shows while there is no segment to show.
     ResultsPlaceholder transcriptPlaceholder() const;
     // A block's time: from the recording's clock, or from the meeting's creation in the
