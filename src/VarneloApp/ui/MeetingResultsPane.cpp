@@ -4,6 +4,7 @@
 #include "VarneloApp/ui/MeetingTheme.hpp"
 #include "VarneloApp/ui/ProcessingBadge.hpp"
 #include "VarneloApp/ui/ResultsSearchBar.hpp"
+#include "VarneloApp/ui/ResultsSheets.hpp"
 #include "VarneloApp/ui/StatusNotice.hpp"
 #include "VarneloApp/ui/SymbolImage.hpp"
 #include "VarneloApp/ui/ThemedLabel.hpp"
@@ -74,6 +75,7 @@ MeetingResultsPane::MeetingResultsPane(RecorderViewModel& model, Executor& main,
         transcript_ = new TranscriptPane(*results_, preferences, this);
         content_->addWidget(transcript_, 1);
     }
+    sheets_ = new ResultsSheets(*results_, preferences, this);
 
     connect(copyTranscript_, &QPushButton::clicked, this, [this] { results_->copyTranscript(); });
     connect(copySummary_, &QPushButton::clicked, this, [this] { results_->copySummary(); });

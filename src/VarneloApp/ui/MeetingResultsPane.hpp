@@ -21,6 +21,7 @@ namespace varnelo {
 
 class ProcessingBadge;
 class ResultsSearchBar;
+class ResultsSheets;
 class StatusNotice;
 class TranscriptPane;
 
@@ -55,6 +56,7 @@ public:
     StatusNotice* audioNotice() const { return audioNotice_; }
     ResultsSearchBar* searchBar() const { return searchBar_; }
     TranscriptPane* transcript() const { return transcript_; }
+    ResultsSheets* sheets() const { return sheets_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -76,6 +78,7 @@ private:
     QVBoxLayout* content_;
     TranscriptPane* transcript_ = nullptr;
     QWidget* summaryContent_ = nullptr;
+    ResultsSheets* sheets_;
     std::vector<ChangeObservers::Subscription> observers_;
 };
 

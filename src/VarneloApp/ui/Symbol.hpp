@@ -36,6 +36,7 @@ enum class Symbol {
     stop,
     textAlignleft,
     textBubble,
+    textQuote,
     trash,
     waveform,
     xmark,
