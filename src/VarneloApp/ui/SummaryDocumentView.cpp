@@ -40,8 +40,8 @@ SummaryDocumentView::SummaryDocumentView(QWidget* parent) : QTextBrowser(parent)
     setAccessibleName(QStringLiteral("Zusammenfassung"));
     document()->setUndoRedoEnabled(false);
     document()->setDocumentMargin(0);
+    // The pane shows through; the palette stays the window's, so the scheme is read from it.
     viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; }"));
     connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& link) {
         const QStringList place = link.toString().mid(sourceLink.size()).split(QLatin1Char(':'));
         if (!link.toString().startsWith(sourceLink) || place.size() != 2) return;
@@ -59,10 +59,11 @@ void SummaryDocumentView::show(std::vector<SummaryContent::Section> sections, co
     build();
 }
 
-void SummaryDocumentView::changeEvent(QEvent* event) {
-    QTextBrowser::changeEvent(event);
-    // The colours are part of the document: draw it again in the new scheme.
-    if (event->type() == QEvent::PaletteChange) build();
+void SummaryDocumentView::paintEvent(QPaintEvent* event) {
+    // The colours are part of the document: after a change of the appearance it is built again
+    // in the new scheme's colours before it is drawn.
+    if (MeetingTheme::schemeOf(palette()) != drawnIn_) build();
+    QTextBrowser::paintEvent(event);
 }
 
 void SummaryDocumentView::insert(QTextCursor& cursor, const std::string& text, const QTextCharFormat& format) {
@@ -85,6 +86,7 @@ void SummaryDocumentView::insert(QTextCursor& cursor, const std::string& text, c
 }
 
 void SummaryDocumentView::build() {
+    drawnIn_ = MeetingTheme::schemeOf(palette());
     document()->clear();
     const QColor label = MeetingTheme::colour(MeetingTheme::Colour::label, this);
     const QColor secondary = MeetingTheme::colour(MeetingTheme::Colour::secondary, this);

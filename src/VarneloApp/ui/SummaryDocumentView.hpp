@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VarneloApp/viewmodel/ColorScheme.hpp"
 #include "VarneloApp/viewmodel/SummaryContent.hpp"
 
 #include <QTextBrowser>
@@ -30,7 +31,7 @@ Q_SIGNALS:
     void sourcesRequested(const SummaryContent::Point& point);
 
 protected:
-    void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void build();
@@ -39,6 +40,8 @@ private:
 
     std::vector<SummaryContent::Section> sections_;
     std::string query_;
+    // The scheme whose colours the document was drawn in.
+    ColorScheme drawnIn_ = ColorScheme::light;
 };
 
 }  // namespace varnelo

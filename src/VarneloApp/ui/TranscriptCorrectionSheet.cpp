@@ -30,7 +30,7 @@ TranscriptCorrectionSheet::TranscriptCorrectionSheet(MeetingResults& results, Tr
         row->addWidget(SheetLayout::note(stamp, MeetingTheme::TextStyle::caption, list));
         auto* editor = new QPlainTextEdit(list);
         editor->setPlainText(QString::fromStdString(form_.text(segment.id)));
-        editor->setMinimumHeight(75);
+        editor->setFixedHeight(75);
         editor->setTabChangesFocus(true);
         editor->setAccessibleName(QString::fromStdString(TranscriptCorrectionForm::editorName(stamp.toStdString())));
         row->addWidget(editor);

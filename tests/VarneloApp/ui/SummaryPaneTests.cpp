@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -46,7 +47,7 @@ struct SummaryWindow : test::TwoVoices {
         pane->setSummaryContent(summary);
         pane->resize(760, 900);
         pane->show();
-        results = std::shared_ptr<MeetingResults>(pane.get(), &pane->results());
+        results = pane->results().shared_from_this();
         settle();
     }
 
@@ -177,8 +178,11 @@ TEST(Screenshots, SummaryPaneAndItsSheetsInBothSchemes) {
     for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
         const std::string name = scheme == ColorScheme::dark ? "dark" : "light";
         MeetingTheme::apply(scheme);
-        QCoreApplication::processEvents();
         window.pane->setAutoFillBackground(true);
+        // Word-wrapped notices take their height once the layout has run with the width.
+        QCoreApplication::processEvents();
+        window.pane->layout()->activate();
+        QCoreApplication::processEvents();
         saveScreenshot(*window.pane, "summary-pane-" + name);
 
         window.results->setShowSpeakers(true);
