@@ -43,8 +43,7 @@ struct SummaryWindow : test::TwoVoices {
         RecorderViewModel& model = harness.make();
         pane = std::make_unique<MeetingResultsPane>(model, harness.main, clipboard, harness.preferences,
                                                     *model.libraryState().meeting(meeting), true);
-        summary = new SummaryPane(model, pane->results(), pane.get());
-        pane->setSummaryContent(summary);
+        summary = pane->findChild<SummaryPane*>();
         pane->resize(760, 900);
         pane->show();
         results = pane->results().shared_from_this();
