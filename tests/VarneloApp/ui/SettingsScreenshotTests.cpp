@@ -1,6 +1,8 @@
 #include "RecorderHarness.hpp"
 #include "ScriptedFolderChooser.hpp"
 
+#include "MeetingCore/SpeechConfiguration.hpp"
+
 #include "VarneloApp/ui/AppSettingsView.hpp"
 #include "VarneloApp/ui/AudioRetentionSettings.hpp"
 #include "VarneloApp/ui/MeetingFieldsSettings.hpp"
@@ -72,8 +74,13 @@ void seed(RecorderHarness& harness, const Uuid& meeting) {
 TEST(Screenshots, SettingsWindowInBothSchemes) {
     application();
     RecorderHarness harness;
-    harness.make(std::nullopt);
+    RecorderViewModel& model = harness.make(std::nullopt);
     harness.preferences.setString("localDataDirectory", (harness.temp / "Neuer Ordner").string());
+    // Fields and words, so their rows and chips are in the picture.
+    ASSERT_EQ(model.saveCustomFields({{Uuid::random(), "Kunde"}, {Uuid::random(), "Projektnummer"}}), std::nullopt);
+    SpeechConfiguration speech = model.inference().speechConfiguration();
+    speech.phrases = {"Kubernetes", "Nordwerk", "Sprint-Review"};
+    model.inference().saveSpeechConfiguration(speech);
     ScriptedFolderChooser chooser;
     const std::filesystem::path photos = harness.temp / "Fotos";
     std::filesystem::create_directories(photos);
@@ -82,7 +89,7 @@ TEST(Screenshots, SettingsWindowInBothSchemes) {
     for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
         MeetingTheme::apply(scheme);
         SettingsWindow window;
-        auto* view = new AppSettingsView(harness.model(), harness.preferences, chooser, harness.shell);
+        auto* view = new AppSettingsView(model, harness.preferences, chooser, harness.shell);
         window.setContent(view);
         window.present();
         // A refused choice, so the red message is in the picture too.
