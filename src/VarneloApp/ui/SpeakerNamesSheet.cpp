@@ -12,6 +12,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace varnelo {
 
 SpeakerNamesSheet::SpeakerNamesSheet(MeetingResults& results, QWidget* parent)
