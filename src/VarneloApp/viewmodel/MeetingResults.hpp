@@ -13,7 +13,9 @@
 #include "VarneloApp/viewmodel/MeetingResultsRead.hpp"
 #include "VarneloApp/viewmodel/RecorderViewModel.hpp"
 #include "VarneloApp/viewmodel/ResultsPlaceholder.hpp"
+#include "VarneloApp/viewmodel/SpeakerNamesForm.hpp"
 #include "VarneloApp/viewmodel/StatusPresentation.hpp"
+#include "VarneloApp/viewmodel/TranscriptCorrectionForm.hpp"
 #include "VarneloApp/viewmodel/TranscriptPresentation.hpp"
 
 #include <array>
@@ -176,6 +178,20 @@ public:
     // Sends the meeting's failed jobs back to the queue, then reloads.
     void retry();
 
+    // Speaker names and text corrections ---------------------------------------------------------
+
+    // Saves the names typed in the speaker-names sheet into "transcript-edits.json" (see
+    // TranscriptEditSave). Saved: the sheet closes, the transcript copy feedback clears and the
+    // pane reloads. Refused because the speakers were assigned again meanwhile: the form says
+    // so and nothing changes. A failed write: `loadError`, and the sheet stays open. Does
+    // nothing without a transcript.
+    void saveSpeakerNames(SpeakerNamesForm& form);
+    // Saves the texts and the speaker name typed in a block's correction sheet. Saved: the sheet
+    // closes and the pane reloads. Only the texts kept: the pane reloads and the sheet stays open
+    // with the form's notice. A failed write: `loadError`, and the sheet stays open. Does nothing
+    // without a transcript.
+    void saveCorrections(TranscriptCorrectionForm& form);
+
 private:
     MeetingResults(RecorderViewModel& model, Executor& main, Clipboard& clipboard, const MeetingEntry& meeting,
                    bool summary);
@@ -197,6 +213,7 @@ private:
     std::string copyHeader() const;
 
     // Helpers of speaker names and text corrections.
+    void editFailed(const std::string& message);
 
     RecorderViewModel& model_;
     Executor& main_;

@@ -1,6 +1,7 @@
 #include "VarneloApp/viewmodel/MeetingResults.hpp"
 
 #include "MeetingCore/LiveTextSearch.hpp"
+#include "VarneloApp/viewmodel/SummaryContent.hpp"
 
 #include <algorithm>
 
@@ -11,8 +12,7 @@ int MeetingResults::searchCount() const {
     if (summary_) {
         const std::vector<EvidenceBullet> bullets = allSummaryBullets();
         return static_cast<int>(std::count_if(bullets.begin(), bullets.end(), [&](const EvidenceBullet& bullet) {
-            return search.matches(bullet.text + " " + bullet.owner.value_or("") + " " + bullet.dueDate.value_or("") +
-                                  " " + bullet.quote);
+            return SummaryContent::matches(search, bullet);
         }));
     }
     return transcript_ ? static_cast<int>(transcript_->matching(search).size()) : 0;
