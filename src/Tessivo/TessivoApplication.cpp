@@ -3,6 +3,7 @@
 #include "VarneloApp/capture/CaptureService.hpp"
 #include "VarneloApp/processing/ModelLocations.hpp"
 #include "VarneloApp/ui/MainWindow.hpp"
+#include "VarneloApp/ui/WorkspaceView.hpp"
 #include "VarneloApp/viewmodel/AppearanceChoice.hpp"
 
 #include <QApplication>
@@ -47,6 +48,9 @@ TessivoApplication::TessivoApplication(QApplication& application)
     });
     QObject::connect(&desktopScheme_, &DesktopColorScheme::changed, [this] { appearance_.apply(); });
     shell_ = std::make_unique<AppShell>(model_, setup_, quit_, QSystemTrayIcon::isSystemTrayAvailable());
+    auto* workspace = new WorkspaceView(*model_, main_);
+    shell_->mainWindow().setWorkspace(workspace);
+    QObject::connect(&shell_->mainWindow(), &MainWindow::newMeetingRequested, workspace, &WorkspaceView::newMeeting);
     dialogs_.setWindow(&shell_->mainWindow());
     connectQuitSources();
 }

@@ -50,7 +50,7 @@ void AppButtonStyle::drawControl(ControlElement element, const QStyleOption* opt
     QStyleOptionButton label = *button;
     label.state |= State_Enabled;
     label.palette.setCurrentColorGroup(QPalette::Active);
-    label.palette.setColor(QPalette::ButtonText, MeetingTheme::colour(MeetingTheme::Colour::label, widget));
+    label.palette.setColor(QPalette::ButtonText, MeetingTheme::colour(look_.label, widget));
     QProxyStyle::drawControl(CE_PushButtonLabel, &label, painter, widget);
     painter->restore();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VarneloApp/ui/MeetingTheme.hpp"
+
 #include <QProxyStyle>
 
 class QAbstractButton;
@@ -17,6 +19,8 @@ public:
         qreal restingFill;
         // The outline of a selected button; 0 draws none.
         qreal selectedOutline;
+        // The label's colour: the text colour on light fills, another on a full one.
+        MeetingTheme::Colour label = MeetingTheme::Colour::label;
     };
 
     explicit AppButtonStyle(Look look);

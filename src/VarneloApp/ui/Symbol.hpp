@@ -29,6 +29,7 @@ enum class Symbol {
     record,
     shareUp,
     sparkles,
+    squareAndPencil,
     speaker,
     stop,
     textBubble,

@@ -35,6 +35,7 @@ const char* fileName(Symbol symbol) {
         case Symbol::record: return "record";
         case Symbol::shareUp: return "square.and.arrow.up";
         case Symbol::sparkles: return "sparkles";
+        case Symbol::squareAndPencil: return "square.and.pencil";
         case Symbol::speaker: return "speaker";
         case Symbol::stop: return "stop";
         case Symbol::textBubble: return "text.bubble";

@@ -248,6 +248,10 @@ public:
     // may go on.
     void confirmUnsavedNotes(std::function<void(bool proceed)> proceed);
     void revealMeeting(const Uuid& id);
+    // Appends a project named `name` trimmed of white space and line breaks, with a new random
+    // id, in one library update, and presets it for the next new meeting; false (and
+    // `errorMessage`) when it could not be stored, false without a change for a blank name.
+    bool createProject(const std::string& name);
     void exportMeeting(const Uuid& id, bool plain, MeetingExport::Content content, Done done = {});
     void trashMeeting(const Uuid& id);
 

@@ -10,6 +10,7 @@
 #include "MeetingCore/TranscriptEdits.hpp"
 #include "MeetingCore/TranscriptStorage.hpp"
 #include "support/FileTree.hpp"
+#include "support/SourceTree.hpp"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ namespace {
 using MeetingExport::Content;
 
 std::string golden(const std::string& name) {
-    return fileContent(std::filesystem::path(VARNELO_TEST_SOURCE_DIR) / "MeetingCore/golden" / name);
+    return fileContent(sourceTreeFile("tests/MeetingCore/golden/" + name));
 }
 
 // The meeting of the core's export golden files, stored the way the app and the workers store

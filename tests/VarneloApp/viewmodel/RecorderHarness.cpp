@@ -39,7 +39,8 @@ RecorderViewModel::Ports RecorderHarness::ports() {
             },
         .microphones = microphoneEnumerator ? *microphoneEnumerator : microphones,
         .previewCaptures =
-            [this](PreviewCapture::EventHandler onEvent) {
+            [this](PreviewCapture::EventHandler onEvent) -> std::shared_ptr<PreviewCapture> {
+                if (levelPreviewCaptures) return levelPreviewCaptures(std::move(onEvent));
                 auto capture = std::make_shared<FakeRecordingCapture>(main, std::move(onEvent));
                 capture->answerAtOnce = previewCapturesAnswerAtOnce;
                 previewCaptures.push_back(capture);

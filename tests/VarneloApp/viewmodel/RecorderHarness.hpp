@@ -81,6 +81,9 @@ public:
     // The real listers in place of the fakes, for tests on a sound server; set before `make`.
     RecorderViewModel::ListApplications applicationLister;
     MicrophoneEnumerator* microphoneEnumerator = nullptr;
+    // The real level preview's captures in place of the fakes, for tests on a sound server; set
+    // before `make`.
+    AudioPreviewController::MakeCapture levelPreviewCaptures;
     std::filesystem::path models = temp / "models";
     std::filesystem::path workers = temp / "workers";
 

@@ -1,0 +1,267 @@
+#include "VarneloApp/ui/NewMeetingView.hpp"
+
+#include "VarneloApp/ui/AudioSetupControls.hpp"
+#if __has_include("VarneloApp/ui/MeetingMetadataEditor.hpp")
+#include "VarneloApp/ui/MeetingMetadataEditor.hpp"
+#define VARNELO_HAS_METADATA_EDITOR 1
+#endif
+#include "VarneloApp/ui/MeetingTheme.hpp"
+#include "VarneloApp/ui/ProminentButtonStyle.hpp"
+#include "VarneloApp/ui/QuietPanel.hpp"
+#include "VarneloApp/ui/SourceSelectionView.hpp"
+#include "VarneloApp/ui/StatusNotice.hpp"
+#include "VarneloApp/ui/SymbolImage.hpp"
+#include "VarneloApp/ui/SymbolView.hpp"
+#include "VarneloApp/viewmodel/NewMeetingScreen.hpp"
+#include "VarneloApp/viewmodel/RecorderViewModel.hpp"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QEvent>
+#include <QHideEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace varnelo {
+namespace {
+
+using TextStyle = MeetingTheme::TextStyle;
+
+// The screen's page on the canvas colour.
+class Page : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter(this).fillRect(rect(), MeetingTheme::colour(MeetingTheme::Colour::canvas, this));
+    }
+};
+
+// A hairline across the panel.
+class Divider : public QWidget {
+public:
+    explicit Divider(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter(this).fillRect(rect(), MeetingTheme::colour(MeetingTheme::Colour::line, this));
+    }
+};
+
+QLabel* secondaryText(const QString& text, TextStyle style, QWidget* parent, QFont::Weight weight = QFont::Normal) {
+    QLabel* label = MeetingTheme::label(text, style, parent, weight);
+    MeetingTheme::makeSecondary(label);
+    label->setWordWrap(true);
+    return label;
+}
+
+}  // namespace
+
+NewMeetingView::NewMeetingView(RecorderViewModel& model, Executor& main, QWidget* parent)
+    : QScrollArea(parent), model_(model), screen_(std::make_unique<NewMeetingScreen>(model, main)) {
+    setObjectName(QStringLiteral("new-meeting-scroll"));
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+
+    auto* page = new Page;
+    auto* centring = new QHBoxLayout(page);
+    centring->setContentsMargins(40, 64, 40, 64);
+    auto* content = new QWidget(page);
+    content->setMaximumWidth(contentWidth);
+    centring->addStretch(0);
+    centring->addWidget(content, 1);
+    centring->addStretch(0);
+    auto* blocks = new QVBoxLayout(content);
+    blocks->setContentsMargins(0, 0, 0, 0);
+    blocks->setSpacing(28);
+    blocks->addWidget(makeHeader(content));
+    blocks->addWidget(sourcesPanel_ = makeSourcesPanel(content));
+    blocks->addWidget(setup_ = new AudioSetupControls(screen_->sources(), content));
+    blocks->addWidget(detailsPanel_ = makeDetailsPanel(content));
+    blocks->addWidget(makeConsentAndStart(content));
+    blocks->addWidget(error_ = new StatusNotice(QString(), true, content));
+    blocks->addWidget(warning_ = new StatusNotice(QString(), false, content));
+    blocks->addWidget(makeFooter(content));
+    blocks->addStretch(1);
+    setWidget(page);
+
+    for (const RecorderChange group : {RecorderChange::newMeeting, RecorderChange::recording, RecorderChange::messages,
+                                       RecorderChange::sources, RecorderChange::preview}) {
+        subscriptions_.push_back(model_.observe(group, [this] { render(); }));
+    }
+    render();
+}
+
+NewMeetingView::~NewMeetingView() { leave(); }
+
+QWidget* NewMeetingView::makeHeader(QWidget* parent) {
+    auto* header = new QWidget(parent);
+    auto* column = new QVBoxLayout(header);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    auto* symbol = new SymbolView(Symbol::waveform, 32, header);
+    symbol->setColour(MeetingTheme::Colour::secondary);
+    column->addWidget(symbol);
+    column->addSpacing(8);
+    QFont large = MeetingTheme::font(TextStyle::body, QApplication::font(), QFont::DemiBold);
+    large.setPointSizeF(large.pointSizeF() * 30.0 / 13.0);
+    large.setLetterSpacing(QFont::AbsoluteSpacing, -0.7);
+    auto* title = new QLabel(QStringLiteral("Meetings lokal transkribieren."), header);
+    title->setTextFormat(Qt::PlainText);
+    title->setFont(large);
+    title->setWordWrap(true);
+    column->addWidget(title);
+    return header;
+}
+
+QuietPanel* NewMeetingView::makeSourcesPanel(QWidget* parent) {
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(20);
+    title_ = new QLineEdit(content);
+    title_->setPlaceholderText(QStringLiteral("Wie heißt dein Meeting?"));
+    title_->setAccessibleName(QStringLiteral("Meeting-Titel"));
+    title_->setFrame(false);
+    title_->setFont(MeetingTheme::font(TextStyle::title3, QApplication::font(), QFont::Medium));
+    QPalette clear = title_->palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    title_->setPalette(clear);
+    connect(title_, &QLineEdit::textEdited, this, [this](const QString& text) { model_.setMeetingTitle(text.toStdString()); });
+    column->addWidget(title_);
+    column->addWidget(new Divider(content));
+    column->addWidget(sources_ = new SourceSelectionView(screen_->sources(), content));
+    column->addWidget(secondaryText(QStringLiteral("Browser werden mit allen hörbaren Tabs erfasst. Verwende ein Headset, "
+                                                   "um doppelten Ton zu vermeiden."),
+                                    TextStyle::caption, content));
+    return new QuietPanel(content, parent);
+}
+
+QuietPanel* NewMeetingView::makeDetailsPanel(QWidget* parent) {
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+    column->addWidget(MeetingTheme::label(QStringLiteral("Meeting-Angaben"), TextStyle::headline, content));
+#ifdef VARNELO_HAS_METADATA_EDITOR
+    column->addWidget(MeetingMetadataEditor::forNewMeeting(model_, content));
+#endif
+    return new QuietPanel(content, parent);
+}
+
+QWidget* NewMeetingView::makeConsentAndStart(QWidget* parent) {
+    auto* block = new QWidget(parent);
+    auto* column = new QVBoxLayout(block);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(20);
+    consent_ = new QCheckBox(QStringLiteral("Alle Beteiligten haben der Aufnahme zugestimmt."), block);
+    consent_->setFont(MeetingTheme::font(TextStyle::callout, QApplication::font()));
+    connect(consent_, &QCheckBox::toggled, this, [this](bool checked) { model_.setConsentConfirmed(checked); });
+    column->addWidget(consent_);
+
+    auto* row = new QHBoxLayout;
+    row->setSpacing(12);
+    start_ = new QPushButton(QStringLiteral("Aufnahme starten"), block);
+    ProminentButtonStyle::apply(start_);
+    paintStartSymbol();
+    retry_ = new QPushButton(QString::fromUtf8(NewMeetingScreen::retryTitle), block);
+    retry_->setDefault(true);
+    progress_ = new QProgressBar(block);
+    progress_->setRange(0, 0);
+    progress_->setTextVisible(false);
+    progress_->setFixedSize(48, 6);
+    progress_->setAccessibleName(QStringLiteral("Wird ausgeführt"));
+    trackDescription_ = secondaryText(QString(), TextStyle::caption, block);
+    trackDescription_->setWordWrap(false);
+    row->addWidget(start_);
+    row->addWidget(retry_);
+    row->addWidget(progress_);
+    row->addWidget(trackDescription_);
+    row->addStretch(1);
+    column->addLayout(row);
+    connect(start_, &QPushButton::clicked, this, [this] { screen_->start(); });
+    connect(retry_, &QPushButton::clicked, this, [this] { screen_->retryFinalisation(); });
+    return block;
+}
+
+QWidget* NewMeetingView::makeFooter(QWidget* parent) {
+    auto* footer = new QWidget(parent);
+    auto* row = new QHBoxLayout(footer);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    QLabel* heading = secondaryText(QStringLiteral("Transkription wird vorbereitet"), TextStyle::callout, footer,
+                                    QFont::Medium);
+    auto* symbol = new SymbolView(Symbol::textBubble, QFontMetrics(heading->font()).height(), footer);
+    symbol->setColour(MeetingTheme::Colour::secondary);
+    row->addWidget(symbol, 0, Qt::AlignTop);
+    auto* text = new QVBoxLayout;
+    text->setSpacing(4);
+    text->addWidget(heading);
+    text->addWidget(secondaryText(QStringLiteral("Audio wird unabhängig von KI gespeichert. Die Sprachverarbeitung läuft "
+                                                 "mit lokal installierten Modellen."),
+                                  TextStyle::caption, footer));
+    row->addLayout(text, 1);
+    return footer;
+}
+
+// The start symbol in the label's colour of the current scheme.
+void NewMeetingView::paintStartSymbol() {
+    start_->setIcon(SymbolImage::icon(Symbol::record, MeetingTheme::colour(MeetingTheme::Colour::canvas, this)));
+}
+
+void NewMeetingView::render() {
+    if (title_->text().toStdString() != model_.meetingTitle()) title_->setText(QString::fromStdString(model_.meetingTitle()));
+    const bool locked = screen_->setupLocked();
+    sourcesPanel_->setEnabled(!locked);
+    detailsPanel_->setEnabled(!locked);
+    {
+        const QSignalBlocker quiet(consent_);
+        consent_->setChecked(model_.consentConfirmed());
+    }
+    consent_->setEnabled(screen_->consentEnabled());
+    const bool retry = screen_->inRetryState();
+    start_->setVisible(!retry);
+    start_->setEnabled(screen_->startEnabled());
+    retry_->setVisible(retry);
+    progress_->setVisible(screen_->showsProgress());
+    trackDescription_->setVisible(!screen_->showsProgress());
+    trackDescription_->setText(QString::fromStdString(model_.trackDescription()));
+    error_->setVisible(model_.errorMessage().has_value());
+    if (model_.errorMessage()) error_->setNotice(QString::fromStdString(*model_.errorMessage()), true);
+    warning_->setVisible(model_.warning().has_value());
+    if (model_.warning()) warning_->setNotice(QString::fromStdString(*model_.warning()), false);
+}
+
+void NewMeetingView::showEvent(QShowEvent* event) {
+    QScrollArea::showEvent(event);
+    if (shown_) return;
+    shown_ = true;
+    screen_->appear();
+}
+
+void NewMeetingView::hideEvent(QHideEvent* event) {
+    QScrollArea::hideEvent(event);
+    // Minimising the window is not leaving the screen.
+    if (!event->spontaneous()) leave();
+}
+
+void NewMeetingView::leave() {
+    if (!shown_) return;
+    shown_ = false;
+    screen_->disappear();
+}
+
+void NewMeetingView::changeEvent(QEvent* event) {
+    QScrollArea::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && start_ != nullptr) paintStartSymbol();
+}
+
+}  // namespace varnelo

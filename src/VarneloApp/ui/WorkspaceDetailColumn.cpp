@@ -1,0 +1,161 @@
+#include "VarneloApp/ui/WorkspaceDetailColumn.hpp"
+
+#include "MeetingCore/MeetingEntry.hpp"
+
+#include "VarneloApp/ui/ElidedLabel.hpp"
+#include "VarneloApp/ui/MeetingTheme.hpp"
+#include "VarneloApp/ui/NewMeetingView.hpp"
+#include "VarneloApp/ui/QuietPanel.hpp"
+#include "VarneloApp/ui/SymbolImage.hpp"
+#include "VarneloApp/ui/SymbolView.hpp"
+#include "VarneloApp/viewmodel/RecorderViewModel.hpp"
+#include "VarneloApp/viewmodel/WorkspaceState.hpp"
+
+#include <QApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace varnelo {
+namespace {
+
+using TextStyle = MeetingTheme::TextStyle;
+
+// The hairline under the top bar.
+class Rule : public QWidget {
+public:
+    explicit Rule(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter(this).fillRect(rect(), MeetingTheme::colour(MeetingTheme::Colour::line, this));
+    }
+};
+
+// The recording indicator: the record symbol and its text in red, without a bezel.
+class RecordingIndicator : public QPushButton {
+public:
+    explicit RecordingIndicator(QWidget* parent) : QPushButton(parent) {
+        setFont(MeetingTheme::font(TextStyle::callout, QApplication::font(), QFont::Medium));
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+    }
+
+    QSize sizeHint() const override {
+        const QFontMetrics metrics(font());
+        return {metrics.height() + 5 + metrics.horizontalAdvance(text()), metrics.height() + 4};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        if (isDown()) painter.setOpacity(0.6);
+        const QColor red = MeetingTheme::colour(MeetingTheme::Colour::red, this);
+        const int symbol = fontMetrics().height();
+        painter.drawPixmap(0, (height() - symbol) / 2, SymbolImage::pixmap(Symbol::record, symbol, red, devicePixelRatioF()));
+        painter.setPen(red);
+        painter.drawText(rect().adjusted(symbol + 5, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text());
+        if (hasFocus()) {
+            painter.setPen(QPen(MeetingTheme::colour(MeetingTheme::Colour::accent, this), 1.5));
+            painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 4, 4);
+        }
+    }
+};
+
+}  // namespace
+
+WorkspaceDetailColumn::WorkspaceDetailColumn(WorkspaceState& state, Executor& main, QWidget* parent)
+    : QWidget(parent), state_(state), main_(main) {
+    setObjectName(QStringLiteral("workspace-detail"));
+    column_ = new QVBoxLayout(this);
+    column_->setContentsMargins(0, 0, 0, 0);
+    column_->setSpacing(0);
+    column_->addWidget(makeTopBar());
+    column_->addWidget(new Rule(this));
+    subscriptions_.push_back(state_.observe(WorkspaceState::Change::selection, [this] { render(); }));
+    subscriptions_.push_back(state_.observe(WorkspaceState::Change::rows, [this] { render(); }));
+    subscriptions_.push_back(state_.model().observe(RecorderChange::recording, [this] { render(); }));
+    render();
+}
+
+QWidget* WorkspaceDetailColumn::makeTopBar() {
+    auto* bar = new QWidget(this);
+    bar->setFixedHeight(topBarHeight);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(28, 0, 28, 0);
+    row->setSpacing(14);
+    title_ = new ElidedLabel(bar);
+    title_->setFont(MeetingTheme::font(TextStyle::callout, QApplication::font(), QFont::Medium));
+    row->addWidget(title_, 1);
+    indicator_ = new RecordingIndicator(bar);
+    connect(indicator_, &QPushButton::clicked, this, [this] { state_.showRecordingMeeting(); });
+    row->addWidget(indicator_);
+    auto* local = new QHBoxLayout;
+    local->setSpacing(4);
+    QLabel* localText = MeetingTheme::label(QStringLiteral("Lokal"), TextStyle::caption, bar);
+    MeetingTheme::makeSecondary(localText);
+    auto* shield = new SymbolView(Symbol::lockShield, QFontMetrics(localText->font()).height(), bar);
+    shield->setColour(MeetingTheme::Colour::secondary);
+    local->addWidget(shield);
+    local->addWidget(localText);
+    row->addLayout(local);
+    return bar;
+}
+
+void WorkspaceDetailColumn::setMeetingViewFactory(MeetingViewFactory factory) {
+    factory_ = std::move(factory);
+    if (!shownMeeting_.empty()) {
+        contentMade_ = false;
+        showContent();
+    }
+}
+
+QWidget* WorkspaceDetailColumn::placeholderView(WorkspaceState&, const MeetingEntry& meeting, QWidget* parent) {
+    auto* page = new QWidget(parent);
+    auto* margins = new QVBoxLayout(page);
+    margins->setContentsMargins(28, 28, 28, 28);
+    auto* title = new ElidedLabel;
+    title->setFont(MeetingTheme::font(TextStyle::title3, QApplication::font(), QFont::DemiBold));
+    title->setFullText(QString::fromStdString(meeting.title));
+    margins->addWidget(new QuietPanel(title, page));
+    margins->addStretch(1);
+    return page;
+}
+
+void WorkspaceDetailColumn::render() {
+    title_->setFullText(QString::fromStdString(state_.detailTitle()));
+    const auto indicator = state_.recordingIndicator();
+    indicator_->setVisible(indicator.has_value());
+    if (indicator) indicator_->setText(QString::fromStdString(*indicator));
+    showContent();
+}
+
+// The content's identity is the meeting: another meeting gets a view of its own.
+void WorkspaceDetailColumn::showContent() {
+    const MeetingEntry* meeting = state_.selectedMeeting();
+    const std::string shown = meeting ? meeting->id.text() : std::string();
+    if (contentMade_ && shown == shownMeeting_) return;
+    contentMade_ = true;
+    shownMeeting_ = shown;
+    QWidget* next = meeting ? factory_(state_, *meeting, this) : new NewMeetingView(state_.model(), main_, this);
+    if (content_ != nullptr) {
+        delete column_->replaceWidget(content_, next);
+        // Gone from the window at once (the new-meeting screen switches the preview off), deleted later.
+        content_->hide();
+        content_->deleteLater();
+    } else {
+        column_->addWidget(next, 1);
+    }
+    content_ = next;
+    content_->show();
+}
+
+void WorkspaceDetailColumn::paintEvent(QPaintEvent*) {
+    QPainter(this).fillRect(rect(), MeetingTheme::colour(MeetingTheme::Colour::canvas, this));
+}
+
+}  // namespace varnelo

@@ -1,0 +1,89 @@
+#include "VarneloApp/ui/WorkspaceView.hpp"
+
+#if __has_include("VarneloApp/ui/MeetingRenameSheet.hpp")
+#include "VarneloApp/ui/MeetingRenameSheet.hpp"
+#define VARNELO_HAS_RENAME_SHEET 1
+#endif
+#include "VarneloApp/ui/MeetingTheme.hpp"
+#include "VarneloApp/ui/ProjectSheet.hpp"
+#include "VarneloApp/ui/WorkspaceSidebar.hpp"
+#include "VarneloApp/viewmodel/RecorderViewModel.hpp"
+#include "VarneloApp/viewmodel/WorkspaceState.hpp"
+
+#include <QApplication>
+#include <QEvent>
+
+namespace varnelo {
+
+WorkspaceView::WorkspaceView(RecorderViewModel& model, Executor& main, QWidget* parent)
+    : QSplitter(Qt::Horizontal, parent),
+      state_(std::make_unique<WorkspaceState>(model)),
+      sidebar_(new WorkspaceSidebar(*state_, this)),
+      detail_(new WorkspaceDetailColumn(*state_, main, this)) {
+    setObjectName(QStringLiteral("workspace"));
+    setMinimumSize(smallestSize);
+    setChildrenCollapsible(false);
+    setHandleWidth(1);
+    addWidget(sidebar_);
+    addWidget(detail_);
+    setStretchFactor(0, 0);
+    setStretchFactor(1, 1);
+    setSizes({WorkspaceSidebar::idealWidth, smallestSize.width() - WorkspaceSidebar::idealWidth});
+    tintControls();
+    subscriptions_.push_back(state_->observe(WorkspaceState::Change::projectSheet, [this] { followProjectSheet(); }));
+    subscriptions_.push_back(state_->observe(WorkspaceState::Change::renameSheet, [this] { followRenameSheet(); }));
+}
+
+WorkspaceView::~WorkspaceView() {
+    subscriptions_.clear();
+    // The sheets belong to this window and go with it.
+    delete projectSheet_;
+    delete renameSheet_;
+}
+
+void WorkspaceView::setMeetingViewFactory(WorkspaceDetailColumn::MeetingViewFactory factory) {
+    detail_->setMeetingViewFactory(std::move(factory));
+}
+
+void WorkspaceView::newMeeting() { state_->newMeeting(); }
+
+void WorkspaceView::followProjectSheet() {
+    if (!state_->showProject() || projectSheet_ != nullptr) return;
+    projectSheet_ = new ProjectSheet(*state_, this);
+    projectSheet_->open();
+}
+
+void WorkspaceView::followRenameSheet() {
+    if (!state_->meetingToRename()) {
+        if (renameSheet_ != nullptr && renameSheet_->isVisible()) renameSheet_->close();
+        return;
+    }
+    if (renameSheet_ != nullptr) return;
+#ifdef VARNELO_HAS_RENAME_SHEET
+    auto* sheet = new MeetingRenameSheet(state_->model(), *state_->meetingToRename(), this);
+    connect(sheet, &QDialog::finished, this, [this] { state_->closeRenameSheet(); });
+    renameSheet_ = sheet;
+    sheet->open();
+#else
+    state_->closeRenameSheet();
+#endif
+}
+
+// Checked boxes, focus and selections in the primary colour, in whichever scheme is current.
+void WorkspaceView::tintControls() {
+    if (tinting_) return;
+    tinting_ = true;
+    QPalette tinted = palette();
+    const ColorScheme scheme = MeetingTheme::schemeOf(QApplication::palette());
+    tinted.setColor(QPalette::Highlight, MeetingTheme::colour(MeetingTheme::Colour::primary, scheme));
+    tinted.setColor(QPalette::HighlightedText, MeetingTheme::colour(MeetingTheme::Colour::canvas, scheme));
+    setPalette(tinted);
+    tinting_ = false;
+}
+
+void WorkspaceView::changeEvent(QEvent* event) {
+    QSplitter::changeEvent(event);
+    if (event->type() == QEvent::ApplicationPaletteChange) tintControls();
+}
+
+}  // namespace varnelo

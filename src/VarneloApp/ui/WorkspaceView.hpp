@@ -1,0 +1,67 @@
+#pragma once
+
+#include "VarneloApp/processing/ChangeObservers.hpp"
+#include "VarneloApp/support/Executor.hpp"
+#include "VarneloApp/ui/WorkspaceDetailColumn.hpp"
+
+#include <QPointer>
+#include <QSplitter>
+
+#include <memory>
+#include <vector>
+
+class QDialog;
+
+namespace varnelo {
+
+class ProjectSheet;
+class RecorderViewModel;
+class WorkspaceSidebar;
+class WorkspaceState;
+
+// The main window's workspace: the sidebar with the library and the detail column side by side,
+// the create-project and rename sheets over them. It owns the workspace's state (selection,
+// search, open projects, sheets) for as long as it exists; everything else is the view model's.
+// The controls take the primary colour (black, or white in the dark scheme) where the desktop
+// would use its accent.
+class WorkspaceView : public QSplitter {
+    Q_OBJECT
+
+public:
+    static constexpr QSize smallestSize{900, 650};
+
+    WorkspaceView(RecorderViewModel& model, Executor& main, QWidget* parent = nullptr);
+    ~WorkspaceView() override;
+
+    WorkspaceState& state() { return *state_; }
+    WorkspaceSidebar* sidebar() const { return sidebar_; }
+    WorkspaceDetailColumn* detail() const { return detail_; }
+    // The sheets while they are open.
+    ProjectSheet* projectSheet() const { return projectSheet_; }
+    QDialog* renameSheet() const { return renameSheet_; }
+
+    // Where the meeting view plugs in (see WorkspaceDetailColumn).
+    void setMeetingViewFactory(WorkspaceDetailColumn::MeetingViewFactory factory);
+
+public Q_SLOTS:
+    // The "Neues Meeting" command of the menus.
+    void newMeeting();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void tintControls();
+    void followProjectSheet();
+    void followRenameSheet();
+
+    std::unique_ptr<WorkspaceState> state_;
+    WorkspaceSidebar* sidebar_;
+    WorkspaceDetailColumn* detail_;
+    QPointer<ProjectSheet> projectSheet_;
+    QPointer<QDialog> renameSheet_;
+    bool tinting_ = false;
+    std::vector<ChangeObservers::Subscription> subscriptions_;
+};
+
+}  // namespace varnelo

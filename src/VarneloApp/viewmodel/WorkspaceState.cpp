@@ -1,0 +1,159 @@
+#include "VarneloApp/viewmodel/WorkspaceState.hpp"
+
+#include "MeetingCore/UnicodeText.hpp"
+#include "VarneloApp/viewmodel/RecorderViewModel.hpp"
+#include "VarneloApp/viewmodel/SidebarSections.hpp"
+
+namespace varnelo {
+
+WorkspaceState::WorkspaceState(RecorderViewModel& model) : model_(model), activeSession_(model.activeSessionID()) {
+    librarySubscription_ = model_.observe(RecorderChange::library, [this] { notify(Change::rows); });
+    recordingSubscription_ = model_.observe(RecorderChange::recording, [this] { recordingChanged(); });
+}
+
+ChangeObservers::Subscription WorkspaceState::observe(Change change, ChangeObservers::Observer observer) {
+    return observers_.at(static_cast<std::size_t>(change)).subscribe(std::move(observer));
+}
+
+void WorkspaceState::notify(Change change) const { observers_.at(static_cast<std::size_t>(change)).notify(); }
+
+// Selection and detail column ---------------------------------------------------------------------
+
+void WorkspaceState::setSelection(const std::optional<Uuid>& selection) {
+    if (selection_ == selection) return;
+    selection_ = selection;
+    notify(Change::selection);
+}
+
+void WorkspaceState::select(const Uuid& meeting) { setSelection(meeting); }
+
+const MeetingEntry* WorkspaceState::selectedMeeting() const {
+    return selection_ ? model_.libraryState().meeting(*selection_) : nullptr;
+}
+
+std::string WorkspaceState::detailTitle() const {
+    const MeetingEntry* meeting = selectedMeeting();
+    return meeting ? meeting->title : std::string(MeetingEntry::untitled);
+}
+
+std::optional<std::string> WorkspaceState::recordingIndicator() const {
+    if (!model_.isRecording()) return std::nullopt;
+    return model_.isPaused() ? "Pausiert" : "Aufnahme läuft";
+}
+
+void WorkspaceState::showRecordingMeeting() { setSelection(model_.activeSessionID()); }
+
+// A stop that failed keeps its capture for a retry: that meeting stays the one to go to.
+bool WorkspaceState::holdsCapture() const { return model_.isRecording() || model_.hasCapture(); }
+
+void WorkspaceState::newMeeting() {
+    if (holdsCapture()) {
+        setSelection(model_.activeSessionID());
+        return;
+    }
+    setSelection(std::nullopt);
+    model_.setMeetingTitle("");
+    model_.setConsentConfirmed(false);
+}
+
+void WorkspaceState::newMeeting(const Uuid& project) {
+    if (holdsCapture()) {
+        setSelection(model_.activeSessionID());
+        return;
+    }
+    newMeeting();
+    model_.setSelectedProjectID(project);
+    if (expandedProjects_.insert(project).second) notify(Change::rows);
+}
+
+// A recording that starts opens its meeting; one that ends leaves the selection alone.
+void WorkspaceState::recordingChanged() {
+    const std::optional<Uuid> session = model_.activeSessionID();
+    if (session == activeSession_) return;
+    activeSession_ = session;
+    if (session) setSelection(session);
+}
+
+// Sidebar --------------------------------------------------------------------------------------------
+
+void WorkspaceState::setSearch(const std::string& search) {
+    if (search_ == search) return;
+    search_ = search;
+    notify(Change::rows);
+}
+
+std::vector<SidebarRow> WorkspaceState::rows() const {
+    return SidebarSections::rows(model_.libraryState(), search_, expandedProjects_);
+}
+
+void WorkspaceState::toggleExpanded(const Uuid& project) {
+    if (expandedProjects_.erase(project) == 0) expandedProjects_.insert(project);
+    notify(Change::rows);
+}
+
+void WorkspaceState::setDropTargetProject(const std::optional<Uuid>& project) {
+    if (dropTargetProject_ == project) return;
+    dropTargetProject_ = project;
+    notify(Change::dropTarget);
+}
+
+bool WorkspaceState::drop(const std::string& payload, const Uuid& project) {
+    if (!model_.moveMeeting(payload, project)) return false;
+    if (expandedProjects_.insert(project).second) notify(Change::rows);
+    return true;
+}
+
+void WorkspaceState::perform(const Uuid& meeting, const MeetingRowMenu::Entry& entry) {
+    switch (entry.action) {
+        case MeetingRowMenu::Action::rename:
+            if (const MeetingEntry* stored = model_.libraryState().meeting(meeting)) {
+                meetingToRename_ = *stored;
+                notify(Change::renameSheet);
+            }
+            return;
+        case MeetingRowMenu::Action::togglePin:
+            model_.editMeeting(meeting, [](MeetingEntry& stored) { stored.pinned = !stored.pinned; });
+            return;
+        case MeetingRowMenu::Action::assignProject:
+            model_.editMeeting(meeting, [&entry](MeetingEntry& stored) { stored.projectID = entry.project; });
+            return;
+        case MeetingRowMenu::Action::reveal: model_.revealMeeting(meeting); return;
+    }
+}
+
+// Create-project sheet ---------------------------------------------------------------------------------
+
+void WorkspaceState::openProjectSheet() {
+    projectName_.clear();
+    showProject_ = true;
+    notify(Change::projectSheet);
+}
+
+void WorkspaceState::closeProjectSheet() {
+    if (!showProject_) return;
+    showProject_ = false;
+    notify(Change::projectSheet);
+}
+
+void WorkspaceState::setProjectName(const std::string& name) {
+    if (projectName_ == name) return;
+    projectName_ = name;
+    notify(Change::projectSheet);
+}
+
+bool WorkspaceState::canCreateProject() const { return !UnicodeText::isBlank(projectName_); }
+
+void WorkspaceState::createProject() {
+    if (!canCreateProject()) return;
+    if (model_.createProject(projectName_)) closeProjectSheet();
+}
+
+// Rename sheet -------------------------------------------------------------------------------------------
+
+void WorkspaceState::closeRenameSheet() {
+    if (!meetingToRename_) return;
+    meetingToRename_.reset();
+    notify(Change::renameSheet);
+}
+
+}  // namespace varnelo
