@@ -59,12 +59,16 @@ std::optional<std::filesystem::path> selectedRoot(const UserPreferences& prefere
     return standardised(*stored);
 }
 
-void select(const std::filesystem::path& folder, UserPreferences& preferences, FileSystem& files) {
+std::filesystem::path resolved(const std::filesystem::path& folder) {
     std::error_code unresolvable;
-    std::filesystem::path resolved = std::filesystem::weakly_canonical(standardised(folder), unresolvable);
-    if (unresolvable) resolved = standardised(folder);
-    validate(resolved, files);
-    preferences.setString(key, resolved.string());
+    const std::filesystem::path canonical = std::filesystem::weakly_canonical(standardised(folder), unresolvable);
+    return unresolvable ? standardised(folder) : standardised(canonical);
+}
+
+void select(const std::filesystem::path& folder, UserPreferences& preferences, FileSystem& files) {
+    const std::filesystem::path chosen = resolved(folder);
+    validate(chosen, files);
+    preferences.setString(key, chosen.string());
 }
 
 void validate(const std::filesystem::path& folder, FileSystem& files) {

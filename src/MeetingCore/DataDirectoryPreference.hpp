@@ -26,6 +26,10 @@ std::filesystem::path defaultRoot();
 // separator; no value when nothing or an empty text is stored.
 std::optional<std::filesystem::path> selectedRoot(const UserPreferences& preferences);
 
+// `folder` made absolute, without "." and ".." components and trailing separator, and with its
+// symbolic links resolved as far as it exists: two paths name the same folder when these agree.
+std::filesystem::path resolved(const std::filesystem::path& folder);
+
 // Stores `folder` (made absolute and normal, symbolic links resolved) once `validate` accepts
 // it; when it does not, its error is passed on and the previous choice stays.
 void select(const std::filesystem::path& folder, UserPreferences& preferences, FileSystem& files = FileSystem::real());
@@ -38,7 +42,8 @@ void select(const std::filesystem::path& folder, UserPreferences& preferences, F
 //    else MeetingError storage "Bitte einen leeren Ordner oder einen vorhandenen
 //    Tessivo-Datenordner wählen.";
 //  - a "library.json" in it must decode with version 1 (MeetingError invalidData "Unbekannte
-//    Bibliotheksversion.");
+//    Bibliotheksversion."); above 64 MiB it is refused by its size, unread (MeetingError
+//    invalidData "Ergebnisdatei ist zu groß.");
 //  - a new empty file ".varnelo-write-check-<UUID>" can be created there and deleted again.
 // Errors of the listing, of reading "library.json", of the JSON coder and of the probe reach
 // the caller unchanged; a probe that cannot be deleted stays.

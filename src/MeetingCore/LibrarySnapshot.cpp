@@ -1,7 +1,7 @@
 #include "MeetingCore/LibrarySnapshot.hpp"
 
-#include "MeetingCore/DurableFiles.hpp"
 #include "MeetingCore/MeetingError.hpp"
+#include "MeetingCore/TranscriptStorage.hpp"
 #include "MeetingCore/UnicodeText.hpp"
 
 #include <algorithm>
@@ -104,7 +104,7 @@ std::vector<std::optional<std::size_t>> LibrarySnapshot::unchangedIn(const Libra
 }
 
 LibrarySnapshot LibrarySnapshot::read(const std::filesystem::path& file, FileSystem& files) {
-    return decoded(DurableFiles::readFile(file, files));
+    return decoded(TranscriptStorage::readResultFile(file, files));
 }
 
 LibrarySnapshot LibrarySnapshot::decoded(ByteView bytes) {

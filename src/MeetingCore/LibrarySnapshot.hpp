@@ -53,8 +53,10 @@ struct LibrarySnapshot {
     // to it; none for an entry that is new or changed.
     std::vector<std::optional<std::size_t>> unchangedIn(const LibrarySnapshot& previous) const;
 
-    // Reads a library file whole and decodes it; throws MeetingError invalidData "Unbekannte
-    // Bibliotheksversion." unless its version is 1. File and coding errors reach the caller.
+    // Reads a library file whole and decodes it; throws MeetingError invalidData "Ergebnisdatei
+    // ist zu groß." for a file above 64 MiB (its size is checked before anything is read, like
+    // every result file's) and "Unbekannte Bibliotheksversion." unless its version is 1. File
+    // and coding errors reach the caller.
     static LibrarySnapshot read(const std::filesystem::path& file, FileSystem& files = FileSystem::real());
     // The same for the bytes of such a file.
     static LibrarySnapshot decoded(ByteView bytes);

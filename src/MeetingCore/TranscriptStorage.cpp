@@ -78,6 +78,10 @@ std::vector<TranscriptSegment> shownSegments(const std::vector<TranscriptSegment
     return shown;
 }
 
+MeetingError resultTooLarge() {
+    return MeetingError::invalidData("Ergebnisdatei ist zu groß.");
+}
+
 bool isMeetingFolderName(const std::string& name) {
     const auto id = Uuid::parse(name);
     // A lower-case twin is another folder on a case-sensitive file system, not this meeting.
@@ -92,10 +96,13 @@ void saveJson(const Json& json, const std::filesystem::path& at, FileSystem& fil
 }
 
 std::optional<Json> readOptionalJson(const std::filesystem::path& at, FileSystem& files) {
-    const std::optional<Bytes> bytes = DurableFiles::readOptionalFile(
-        at, resultFileLimit, MeetingError::invalidData("Ergebnisdatei ist zu groß."), files);
+    const std::optional<Bytes> bytes = DurableFiles::readOptionalFile(at, resultFileLimit, resultTooLarge(), files);
     if (!bytes) return std::nullopt;
     return parseJson(*bytes);
+}
+
+Bytes readResultFile(const std::filesystem::path& at, FileSystem& files) {
+    return DurableFiles::readFile(at, resultFileLimit, resultTooLarge(), files);
 }
 
 TranscriptDocument load(const Uuid& sessionID, const std::filesystem::path& root, const SQLiteJobStore& database,

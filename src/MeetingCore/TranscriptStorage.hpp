@@ -28,6 +28,9 @@ void saveJson(const Json& json, const std::filesystem::path& at, FileSystem& fil
 // The parsed file, or no value when nothing exists at `at`. Fails with MeetingError invalidData
 // "Ergebnisdatei ist zu groß." above 64 MiB; file and coding errors reach the caller unchanged.
 std::optional<Json> readOptionalJson(const std::filesystem::path& at, FileSystem& files = FileSystem::real());
+// The bytes of the file at `at`, refused above 64 MiB like `readOptionalJson` before a single
+// byte is read; file errors (also a missing file) reach the caller unchanged.
+Bytes readResultFile(const std::filesystem::path& at, FileSystem& files = FileSystem::real());
 
 template <class T>
 void save(const T& value, const std::filesystem::path& at, FileSystem& files = FileSystem::real()) {

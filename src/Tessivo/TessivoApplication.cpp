@@ -2,7 +2,9 @@
 
 #include "VarneloApp/capture/CaptureService.hpp"
 #include "VarneloApp/processing/ModelLocations.hpp"
+#include "VarneloApp/ui/AppSettingsView.hpp"
 #include "VarneloApp/ui/MainWindow.hpp"
+#include "VarneloApp/ui/SettingsWindow.hpp"
 #include "VarneloApp/ui/WorkspaceView.hpp"
 #include "VarneloApp/viewmodel/AppearanceChoice.hpp"
 
@@ -52,6 +54,9 @@ TessivoApplication::TessivoApplication(QApplication& application)
     shell_->mainWindow().setWorkspace(workspace);
     QObject::connect(&shell_->mainWindow(), &MainWindow::newMeetingRequested, workspace, &WorkspaceView::newMeeting);
     dialogs_.setWindow(&shell_->mainWindow());
+    SettingsWindow& settings = shell_->settingsWindow();
+    folders_.setWindow(&settings);
+    settings.setContent(new AppSettingsView(*model_, preferences_, folders_, fileManager_));
     connectQuitSources();
 }
 

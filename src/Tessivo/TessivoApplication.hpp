@@ -10,6 +10,7 @@
 #include "VarneloApp/qt/SettingsPreferences.hpp"
 #include "VarneloApp/qt/TerminationSignals.hpp"
 #include "VarneloApp/qt/WindowDialogs.hpp"
+#include "VarneloApp/qt/WindowFolderChooser.hpp"
 #include "VarneloApp/ui/AppShell.hpp"
 #include "VarneloApp/ui/WindowAppearance.hpp"
 #include "VarneloApp/viewmodel/QuitCoordinator.hpp"
@@ -59,6 +60,7 @@ private:
     FreedesktopTrash trash_;
     FileManagerShell fileManager_;
     WindowDialogs dialogs_;
+    WindowFolderChooser folders_;
     ModelSetupController setup_;
     std::shared_ptr<RecorderViewModel> model_;
     QuitCoordinator quit_;

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <system_error>
@@ -100,6 +101,28 @@ TEST(DataDirectoryPreference, ValidationAcceptsEmptyAndExistingDataFoldersOnly) 
         EXPECT_EQ(outcomeOf([&] { DataDirectoryPreference::validate(candidate); }), testCase.expected);
         EXPECT_EQ(test::fileTree(folder.path()), before) << "the write probe is gone again";
     }
+}
+
+// A library file beyond the cap of every result file is refused by its size before a single
+// byte of it is read: a folder check must not read gigabytes from a folder the user picked.
+TEST(DataDirectoryPreference, ALibraryFileOver64MiBIsRefusedUnread) {
+    const TempDirectory folder;
+    makeDataFolder(folder.path());
+    const std::filesystem::path library = folder / "library.json";
+    writeText(library, R"({"version":1,"projects":[],"meetings":[]})");
+    std::filesystem::resize_file(library, 64 * 1024 * 1024);
+    test::FaultInjectingFileSystem atTheCap;
+    EXPECT_EQ(outcomeOf([&] { DataDirectoryPreference::validate(folder.path(), atTheCap); }), codingError)
+        << "64 MiB are still read (and here fail to decode)";
+
+    std::filesystem::resize_file(library, 64 * 1024 * 1024 + 1);
+    test::FaultInjectingFileSystem overTheCap;
+    test::InMemoryUserPreferences preferences;
+    EXPECT_EQ(outcomeOf([&] { DataDirectoryPreference::select(folder.path(), preferences, overTheCap); }),
+              "Ergebnisdatei ist zu groß.");
+    const std::vector<std::string> operations = overTheCap.operations();
+    EXPECT_EQ(std::count(operations.begin(), operations.end(), "read"), 0);
+    EXPECT_TRUE(preferences.values.empty());
 }
 
 TEST(DataDirectoryPreference, AFailingWriteProbeIsReportedAndNothingIsStored) {

@@ -16,6 +16,7 @@ const char* fileName(Symbol symbol) {
         case Symbol::checkmark: return "checkmark";
         case Symbol::chevronDown: return "chevron.down";
         case Symbol::chevronRight: return "chevron.right";
+        case Symbol::chevronUp: return "chevron.up";
         case Symbol::clock: return "clock";
         case Symbol::docOnDoc: return "doc.on.doc";
         case Symbol::exclamationmark: return "exclamationmark";
@@ -28,6 +29,8 @@ const char* fileName(Symbol symbol) {
         case Symbol::magnifyingglass: return "magnifyingglass";
         case Symbol::mic: return "mic";
         case Symbol::micSlash: return "mic.slash";
+        case Symbol::minusCircle: return "minus.circle";
+        case Symbol::paintpalette: return "paintpalette";
         case Symbol::pause: return "pause";
         case Symbol::person: return "person";
         case Symbol::pin: return "pin";
@@ -38,6 +41,7 @@ const char* fileName(Symbol symbol) {
         case Symbol::squareAndPencil: return "square.and.pencil";
         case Symbol::speaker: return "speaker";
         case Symbol::stop: return "stop";
+        case Symbol::textAlignleft: return "text.alignleft";
         case Symbol::textBubble: return "text.bubble";
         case Symbol::trash: return "trash";
         case Symbol::waveform: return "waveform";

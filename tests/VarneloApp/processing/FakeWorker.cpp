@@ -3,8 +3,12 @@
 #include "MeetingCore/WorkerStatusLine.hpp"
 #include "support/FileTree.hpp"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <fstream>
 #include <sstream>
+#include <system_error>
 
 namespace varnelo::test {
 namespace {
@@ -17,6 +21,10 @@ run=$(ls "$here" | grep -c "^$name\.[0-9]*\.arguments\$")
 printf '%s\n' "$@" > "$here/$name.$run.arguments"
 cat > /dev/null && : > "$here/$name.$run.input-ended"
 [ -f "$here/$name.$run.lines" ] && cat "$here/$name.$run.lines"
+if [ -p "$here/$name.$run.hold" ]; then
+  read -r _ < "$here/$name.$run.hold"
+  cat "$here/$name.$run.after"
+fi
 end=$(cat "$here/$name.$run.end" 2>/dev/null)
 case "$end" in
   exit*) exit "${end#exit }" ;;
@@ -53,6 +61,10 @@ FakeWorker::FakeWorker(std::filesystem::path folder, std::string name, const std
         std::ofstream lines(file(run, "lines"));
         for (const std::string& line : runs[index].lines) lines << line;
         std::ofstream(file(run, "end")) << endWord(runs[index]);
+        if (!runs[index].held) continue;
+        std::ofstream after(file(run, "after"));
+        for (const std::string& line : runs[index].linesAfterRelease) after << line;
+        if (::mkfifo(file(run, "hold").c_str(), 0600) != 0) throw std::system_error(errno, std::generic_category(), "mkfifo");
     }
 }
 
@@ -71,6 +83,11 @@ std::vector<std::string> FakeWorker::arguments(int run) const {
 
 bool FakeWorker::inputEnded(int run) const {
     return std::filesystem::exists(file(run, "input-ended"));
+}
+
+void FakeWorker::release(int run) const {
+    // Opening the hold blocks until the held run has opened it for reading.
+    std::ofstream(file(run, "hold")) << "go\n";
 }
 
 std::string FakeWorker::speechLine(std::string_view state, std::optional<std::string_view> message) {

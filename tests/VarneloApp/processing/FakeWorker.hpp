@@ -11,6 +11,8 @@ namespace varnelo::test {
 // A shell script under a worker's name that stands in for the worker program. Each start is
 // one run: it notes its arguments, reads its standard input to the end and notes that, writes
 // its run's lines to standard output and then exits, kills itself, or waits until it is killed.
+// A held run stops after its lines until the test releases it, then writes its later lines and
+// ends: the test can change the data folder while the worker runs, as a real one does.
 class FakeWorker {
 public:
     enum class End { exit, killItself, waitForSignal };
@@ -18,6 +20,8 @@ public:
         std::vector<std::string> lines;
         End end = End::exit;
         int exitStatus = 0;
+        bool held = false;
+        std::vector<std::string> linesAfterRelease;
     };
 
     // Writes the script `name` into `folder` with one entry per expected start; starts beyond
@@ -30,6 +34,8 @@ public:
     std::vector<std::string> arguments(int run) const;
     // Whether the start `run` saw the end of its standard input.
     bool inputEnded(int run) const;
+    // Lets the held start `run` go on; waits until it has reached its hold.
+    void release(int run) const;
 
     // A status line as the speech worker writes it (version as a number) and as the summary
     // worker does (version as text).

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "MeetingCore/UserPreferences.hpp"
+#include "VarneloApp/processing/ChangeObservers.hpp"
+#include "VarneloApp/viewmodel/AppSettingsForm.hpp"
+
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+namespace varnelo {
+
+class AudioRetentionSettings;
+class DesktopShell;
+class FolderChooser;
+class MeetingFieldsSettings;
+class RecorderViewModel;
+class SpeechSettingsView;
+class SummarySettingsView;
+class ThemedLabel;
+class TranscriptAppearanceSettings;
+
+// The content of the settings window: one scrolling grouped form with the general settings
+// (appearance, storage, the data folder of the next start), the panes for audio retention,
+// transcript display, custom meeting fields, transcription and summary, the permissions note
+// and the version. The panes that need the job database are disabled without it; audio
+// retention also while the view model is busy.
+class AppSettingsView : public QWidget {
+    Q_OBJECT
+
+public:
+    AppSettingsView(RecorderViewModel& model, UserPreferences& preferences, FolderChooser& folders,
+                    DesktopShell& shell, QWidget* parent = nullptr);
+    ~AppSettingsView() override;
+
+    QComboBox* appearanceChoice() const { return appearance_; }
+    QLabel* runningFolder() const { return runningFolder_; }
+    QPushButton* openFolderButton() const { return openFolder_; }
+    QPushButton* chooseFolderButton() const { return chooseFolder_; }
+    // The line of the next start's folder and its discard button, shown while a change waits.
+    QWidget* pendingChange() const { return pending_; }
+    QLabel* pendingFolder() const { return pendingFolder_; }
+    QPushButton* discardButton() const { return discard_; }
+    // The red message of the last refused folder, shown while there is one.
+    ThemedLabel* storageError() const { return storageError_; }
+
+    AudioRetentionSettings* retention() const { return retention_; }
+    TranscriptAppearanceSettings* transcriptAppearance() const { return transcript_; }
+    MeetingFieldsSettings* fields() const { return fields_; }
+    SpeechSettingsView* speech() const { return speech_; }
+    SummarySettingsView* summary() const { return summary_; }
+    // The section holding a pane (what is disabled as a whole).
+    QWidget* sectionOf(const QWidget* pane) const;
+
+private:
+    QWidget* generalSection();
+    QWidget* section(const QString& header, QWidget* content);
+    void render();
+
+    RecorderViewModel& model_;
+    DesktopShell& shell_;
+    AppSettingsForm form_;
+    QComboBox* appearance_ = nullptr;
+    QLabel* runningFolder_ = nullptr;
+    QPushButton* openFolder_ = nullptr;
+    QPushButton* chooseFolder_ = nullptr;
+    QWidget* pending_ = nullptr;
+    QLabel* pendingFolder_ = nullptr;
+    QPushButton* discard_ = nullptr;
+    ThemedLabel* storageError_ = nullptr;
+    AudioRetentionSettings* retention_ = nullptr;
+    TranscriptAppearanceSettings* transcript_ = nullptr;
+    MeetingFieldsSettings* fields_ = nullptr;
+    SpeechSettingsView* speech_ = nullptr;
+    SummarySettingsView* summary_ = nullptr;
+    ChangeObservers::Subscription busy_;
+};
+
+}  // namespace varnelo

@@ -1,0 +1,89 @@
+#include "VarneloApp/ui/AudioRetentionSettings.hpp"
+
+#include "VarneloApp/ui/MeetingTheme.hpp"
+#include "VarneloApp/ui/SettingsRow.hpp"
+#include "VarneloApp/viewmodel/RecorderViewModel.hpp"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace varnelo {
+
+AudioRetentionSettings::AudioRetentionSettings(RecorderViewModel& model, QWidget* parent)
+    : QWidget(parent), model_(model) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+
+    removal_ = new QComboBox;
+    removal_->addItem(QStringLiteral("Nie"));
+    removal_->addItem(QStringLiteral("Nach einer Anzahl Tagen"));
+    layout->addWidget(SettingsRow::labelled(QStringLiteral("Audio automatisch entfernen"), removal_, this));
+
+    daysRow_ = new QWidget(this);
+    auto* daysLayout = new QHBoxLayout(daysRow_);
+    daysLayout->setContentsMargins(0, 0, 0, 0);
+    days_ = new QLineEdit(daysRow_);
+    days_->setFixedWidth(90);
+    days_->setPlaceholderText(QStringLiteral("Tage"));
+    days_->setAccessibleName(QStringLiteral("Audioaufbewahrung in Tagen"));
+    daysLayout->addWidget(days_);
+    daysLayout->addWidget(MeetingTheme::label(QStringLiteral("Tage nach Aufnahmeende"), MeetingTheme::TextStyle::body, daysRow_));
+    daysLayout->addStretch(1);
+    layout->addWidget(daysRow_);
+
+    layout->addWidget(SettingsRow::note(
+        QStringLiteral("Entfernt das Audio auch aus bestehenden Meetings nach Ablauf der Frist, sobald Aufnahme und "
+                       "Transkription vollständig abgeschlossen sind. Prüfung bei geöffneter App, spätestens beim nächsten "
+                       "Start. Unvollständige Aufnahmen bleiben erhalten."),
+        this));
+    layout->addWidget(SettingsRow::note(
+        QStringLiteral("Audio wird in den Papierkorb verschoben. Transkript, Zusammenfassung und Notizen bleiben. Erneutes "
+                       "Transkribieren ist danach nicht mehr möglich. Der Papierkorb wird nicht automatisch geleert."),
+        this));
+
+    save_ = new QPushButton(QStringLiteral("Audioaufbewahrung speichern"), this);
+    auto* saveRow = new QHBoxLayout;
+    saveRow->addWidget(save_);
+    saveRow->addStretch(1);
+    layout->addLayout(saveRow);
+    message_ = MeetingTheme::label(QString(), MeetingTheme::TextStyle::caption, this);
+    message_->setWordWrap(true);
+    layout->addWidget(message_);
+
+    connect(removal_, &QComboBox::activated, this, [this](int index) {
+        form_.setEnabled(index == 1);
+        render();
+    });
+    connect(days_, &QLineEdit::textEdited, this, [this](const QString& text) { form_.setDays(text.toStdString()); });
+    connect(save_, &QPushButton::clicked, this, [this] {
+        form_.save(model_);
+        render();
+    });
+    render();
+}
+
+QString AudioRetentionSettings::message() const {
+    return message_->text();
+}
+
+void AudioRetentionSettings::showEvent(QShowEvent* event) {
+    form_.load(model_.audioRetention());
+    render();
+    QWidget::showEvent(event);
+}
+
+void AudioRetentionSettings::render() {
+    removal_->setCurrentIndex(form_.enabled() ? 1 : 0);
+    daysRow_->setVisible(form_.enabled());
+    const QString days = QString::fromStdString(form_.days());
+    if (days_->text() != days) days_->setText(days);
+    message_->setText(QString::fromStdString(form_.message()));
+    message_->setVisible(!form_.message().empty());
+}
+
+}  // namespace varnelo

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "VarneloApp/viewmodel/AudioRetentionForm.hpp"
+
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace varnelo {
+
+class RecorderViewModel;
+
+// The audio retention pane of the settings window: never, or after a number of days, saved
+// with its own button; the setting in force is loaded each time the pane appears.
+class AudioRetentionSettings : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit AudioRetentionSettings(RecorderViewModel& model, QWidget* parent = nullptr);
+
+    QComboBox* removalChoice() const { return removal_; }
+    QLineEdit* daysField() const { return days_; }
+    QWidget* daysRow() const { return daysRow_; }
+    QPushButton* saveButton() const { return save_; }
+    QString message() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void render();
+
+    RecorderViewModel& model_;
+    AudioRetentionForm form_;
+    QComboBox* removal_;
+    QWidget* daysRow_;
+    QLineEdit* days_;
+    QPushButton* save_;
+    QLabel* message_;
+};
+
+}  // namespace varnelo

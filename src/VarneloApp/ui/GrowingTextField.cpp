@@ -1,0 +1,89 @@
+#include "VarneloApp/ui/GrowingTextField.hpp"
+
+#include "VarneloApp/ui/MeetingTheme.hpp"
+
+#include <QAbstractTextDocumentLayout>
+#include <QEvent>
+#include <QPainter>
+#include <QTextBlock>
+
+#include <algorithm>
+#include <cmath>
+
+namespace varnelo {
+namespace {
+
+constexpr int horizontalInset = 10;
+constexpr int verticalInset = 8;
+constexpr int lowestHeight = 34;
+
+}  // namespace
+
+GrowingTextField::GrowingTextField(const QString& placeholder, QWidget* parent) : QPlainTextEdit(parent) {
+    setPlaceholderText(placeholder);
+    setFrameShape(QFrame::NoFrame);
+    setTabChangesFocus(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setViewportMargins(horizontalInset - 4, verticalInset - 4, horizontalInset - 4, verticalInset - 4);
+    document()->setDocumentMargin(4);
+    // The fill is ours: the viewport's own base stays transparent in every scheme.
+    QPalette transparent = palette();
+    transparent.setColor(QPalette::Base, Qt::transparent);
+    setPalette(transparent);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Lines are known once the layout has wrapped the text at the field's width.
+    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            &GrowingTextField::fitHeight);
+    fitHeight();
+}
+
+int GrowingTextField::visibleLines() const {
+    int lines = 0;
+    for (QTextBlock block = document()->firstBlock(); block.isValid(); block = block.next()) {
+        lines += std::max(block.layout() != nullptr ? block.layout()->lineCount() : 1, 1);
+    }
+    return std::clamp(lines, 1, maximumLines);
+}
+
+QSize GrowingTextField::sizeHint() const {
+    const int lineHeight = fontMetrics().lineSpacing();
+    const int height = visibleLines() * lineHeight + 2 * verticalInset;
+    return {QPlainTextEdit::sizeHint().width(), std::max(height, lowestHeight)};
+}
+
+QSize GrowingTextField::minimumSizeHint() const {
+    return {QPlainTextEdit::minimumSizeHint().width(), sizeHint().height()};
+}
+
+void GrowingTextField::fitHeight() {
+    setFixedHeight(sizeHint().height());
+}
+
+void GrowingTextField::focusInEvent(QFocusEvent* event) {
+    QPlainTextEdit::focusInEvent(event);
+    update();
+}
+
+void GrowingTextField::focusOutEvent(QFocusEvent* event) {
+    QPlainTextEdit::focusOutEvent(event);
+    update();
+}
+
+bool GrowingTextField::event(QEvent* event) {
+    // The field's own surface (around the viewport, which stays transparent) carries the fill.
+    if (event->type() != QEvent::Paint) return QPlainTextEdit::event(event);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(MeetingTheme::primary(this, 0.05));
+    painter.drawRoundedRect(QRectF(rect()), 7, 7);
+    if (hasFocus()) {
+        painter.setPen(QPen(MeetingTheme::colour(MeetingTheme::Colour::accent, this), 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 7, 7);
+    }
+    return true;
+}
+
+}  // namespace varnelo

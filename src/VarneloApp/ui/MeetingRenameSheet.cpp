@@ -1,0 +1,74 @@
+#include "VarneloApp/ui/MeetingRenameSheet.hpp"
+
+#include "VarneloApp/ui/MeetingTheme.hpp"
+#include "VarneloApp/ui/StatusNotice.hpp"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace varnelo {
+
+MeetingRenameSheet::MeetingRenameSheet(RecorderViewModel& model, const MeetingEntry& meeting, QWidget* parent)
+    : QDialog(parent), model_(model), form_(meeting) {
+    setWindowTitle(QStringLiteral("Meeting umbenennen"));
+    setWindowModality(Qt::WindowModal);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedWidth(width);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(28, 28, 28, 28);
+    layout->setSpacing(20);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addWidget(
+        MeetingTheme::label(QStringLiteral("Meeting umbenennen"), MeetingTheme::TextStyle::title2, this, QFont::DemiBold));
+
+    title_ = new QLineEdit(QString::fromStdString(form_.title()), this);
+    title_->setPlaceholderText(QStringLiteral("Meeting-Titel"));
+    title_->setAccessibleName(QStringLiteral("Meeting-Titel"));
+    layout->addWidget(title_);
+
+    notice_ = new StatusNotice(QString(), true, this);
+    layout->addWidget(notice_);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    cancel_ = new QPushButton(QStringLiteral("Abbrechen"), this);
+    cancel_->setAutoDefault(false);
+    save_ = new QPushButton(QStringLiteral("Speichern"), this);
+    save_->setDefault(true);
+    buttons->addWidget(cancel_);
+    buttons->addWidget(save_);
+    layout->addLayout(buttons);
+
+    connect(title_, &QLineEdit::textEdited, this, [this](const QString& typed) {
+        form_.setTitle(typed.toStdString());
+        render();
+    });
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(save_, &QPushButton::clicked, this, &MeetingRenameSheet::save);
+    render();
+}
+
+void MeetingRenameSheet::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    title_->setFocus(Qt::OtherFocusReason);
+}
+
+void MeetingRenameSheet::save() {
+    if (form_.save(model_)) {
+        accept();
+        return;
+    }
+    render();
+}
+
+void MeetingRenameSheet::render() {
+    save_->setEnabled(form_.canSave());
+    const auto& error = form_.saveError();
+    notice_->setNotice(error ? QString::fromStdString(*error) : QString(), true);
+    notice_->setVisible(error.has_value());
+}
+
+}  // namespace varnelo

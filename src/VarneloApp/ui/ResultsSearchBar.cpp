@@ -1,0 +1,76 @@
+#include "VarneloApp/ui/ResultsSearchBar.hpp"
+
+#include "VarneloApp/ui/MeetingTheme.hpp"
+#include "VarneloApp/ui/SymbolButton.hpp"
+#include "VarneloApp/ui/ThemedLabel.hpp"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QShortcut>
+
+namespace varnelo {
+
+ResultsSearchBar::ResultsSearchBar(MeetingResults& results, QWidget* shortcutScope, QWidget* parent)
+    : QWidget(parent), results_(results) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setSpacing(10);
+    search_ = new SymbolButton(Symbol::magnifyingglass, QStringLiteral("Suchen (Strg+F)"), this);
+    field_ = new QLineEdit(this);
+    field_->setFrame(false);
+    field_->setAttribute(Qt::WA_MacShowFocusRect, false);
+    field_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
+    const bool summary = results.summary();
+    field_->setPlaceholderText(summary ? QStringLiteral("Zusammenfassung durchsuchen …")
+                                       : QStringLiteral("Transkript durchsuchen …"));
+    field_->setAccessibleName(summary ? QStringLiteral("Zusammenfassung durchsuchen")
+                                      : QStringLiteral("Transkript durchsuchen"));
+    field_->installEventFilter(this);
+    count_ = new ThemedLabel(MeetingTheme::TextStyle::callout, MeetingTheme::Colour::secondary, this);
+    clear_ = new SymbolButton(Symbol::xmark, QStringLiteral("Suche löschen"), this, MeetingTheme::Colour::secondary);
+    layout->addWidget(search_);
+    layout->addWidget(field_, 1);
+    layout->addWidget(count_);
+    layout->addWidget(clear_);
+
+    auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), shortcutScope);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    const auto focus = [this] { field_->setFocus(Qt::ShortcutFocusReason); };
+    connect(shortcut, &QShortcut::activated, this, focus);
+    connect(search_, &QToolButton::clicked, this, focus);
+    connect(clear_, &QToolButton::clicked, this, [this] { results_.setSearchQuery(""); });
+    connect(field_, &QLineEdit::textEdited, this,
+            [this](const QString& text) { results_.setSearchQuery(text.toStdString()); });
+    searchObserver_ = results.observe(MeetingResults::Change::search, [this] { render(); });
+    render();
+}
+
+void ResultsSearchBar::render() {
+    const QString query = QString::fromStdString(results_.searchQuery());
+    if (field_->text() != query) field_->setText(query);
+    const bool searching = !query.isEmpty();
+    count_->setVisible(searching);
+    clear_->setVisible(searching);
+    if (searching) count_->setText(QString::fromStdString(results_.searchCountText()));
+}
+
+bool ResultsSearchBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == field_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        results_.setSearchQuery("");
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ResultsSearchBar::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(MeetingTheme::colour(MeetingTheme::Colour::panel, this));
+    painter.drawRoundedRect(QRectF(rect()), 8, 8);
+}
+
+}  // namespace varnelo

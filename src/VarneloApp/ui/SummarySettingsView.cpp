@@ -1,0 +1,88 @@
+#include "VarneloApp/ui/SummarySettingsView.hpp"
+
+#include "VarneloApp/processing/InferenceController.hpp"
+#include "VarneloApp/ui/MeetingTheme.hpp"
+#include "VarneloApp/ui/SettingsRow.hpp"
+#include "VarneloApp/ui/ThemedLabel.hpp"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace varnelo {
+
+SummarySettingsView::SummarySettingsView(InferenceController& inference, QWidget* parent)
+    : QWidget(parent), inference_(inference) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    layout->addWidget(MeetingTheme::label(QStringLiteral("Grund-Prompt"), MeetingTheme::TextStyle::headline, this));
+    layout->addWidget(SettingsRow::note(
+        QStringLiteral("Gilt für jede neue Zusammenfassung. Zusätzliche Hinweise kannst du direkt beim jeweiligen Meeting "
+                       "ergänzen."),
+        this, MeetingTheme::TextStyle::callout));
+
+    editor_ = new QPlainTextEdit(this);
+    editor_->setFixedHeight(130);
+    editor_->setTabChangesFocus(true);
+    editor_->setAccessibleName(QStringLiteral("Grund-Prompt für Zusammenfassungen"));
+    layout->addWidget(editor_);
+
+    auto* row = new QHBoxLayout;
+    counter_ = new ThemedLabel(MeetingTheme::TextStyle::callout, MeetingTheme::Colour::secondary, this);
+    counter_->setWordWrap(false);
+    default_ = new QPushButton(QStringLiteral("Standard einsetzen"), this);
+    save_ = new QPushButton(QStringLiteral("Speichern"), this);
+    row->addWidget(counter_);
+    row->addStretch(1);
+    row->addWidget(default_);
+    row->addWidget(save_);
+    layout->addLayout(row);
+
+    message_ = SettingsRow::note(QString(), this, MeetingTheme::TextStyle::callout);
+    layout->addWidget(message_);
+    layout->addWidget(SettingsRow::note(
+        QStringLiteral("Fokus, Stil und Auslassungen sind anpassbar. Die Gliederung und Quellenbelege bleiben erhalten. "
+                       "Vorhandene Zusammenfassungen werden erst mit „Neu zusammenfassen“ geändert."),
+        this, MeetingTheme::TextStyle::callout));
+
+    connect(editor_, &QPlainTextEdit::textChanged, this, [this] {
+        form_.setPrompt(editor_->toPlainText().toStdString());
+        render();
+    });
+    connect(default_, &QPushButton::clicked, this, [this] {
+        form_.insertDefault();
+        render();
+    });
+    connect(save_, &QPushButton::clicked, this, [this] {
+        form_.save(inference_);
+        render();
+    });
+    // Whether the text differs from the stored prompt follows the stored prompt.
+    stored_ = inference_.observe([this] { render(); });
+    render();
+}
+
+QString SummarySettingsView::message() const {
+    return message_->text();
+}
+
+void SummarySettingsView::showEvent(QShowEvent* event) {
+    form_.load(inference_);
+    render();
+    QWidget::showEvent(event);
+}
+
+void SummarySettingsView::render() {
+    const QString prompt = QString::fromStdString(form_.prompt());
+    if (editor_->toPlainText() != prompt) editor_->setPlainText(prompt);
+    counter_->setText(QString::fromStdString(form_.counterText()));
+    counter_->setColour(form_.overLimit() ? MeetingTheme::Colour::red : MeetingTheme::Colour::secondary);
+    save_->setEnabled(form_.canSave(inference_));
+    message_->setText(QString::fromStdString(form_.message()));
+    message_->setVisible(!form_.message().empty());
+}
+
+}  // namespace varnelo

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "VarneloApp/processing/ChangeObservers.hpp"
+#include "VarneloApp/viewmodel/SummarySettingsForm.hpp"
+
+#include <QWidget>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace varnelo {
+
+class InferenceController;
+class ThemedLabel;
+
+// The summary pane: the base prompt of every new summary with its character counter against
+// the limit of 3,000, "Standard einsetzen" and "Speichern". The stored prompt is loaded each
+// time the pane appears.
+class SummarySettingsView : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit SummarySettingsView(InferenceController& inference, QWidget* parent = nullptr);
+
+    QPlainTextEdit* editor() const { return editor_; }
+    ThemedLabel* counter() const { return counter_; }
+    QPushButton* defaultButton() const { return default_; }
+    QPushButton* saveButton() const { return save_; }
+    QString message() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void render();
+
+    InferenceController& inference_;
+    SummarySettingsForm form_;
+    QPlainTextEdit* editor_;
+    ThemedLabel* counter_;
+    QPushButton* default_;
+    QPushButton* save_;
+    QLabel* message_;
+    ChangeObservers::Subscription stored_;
+};
+
+}  // namespace varnelo

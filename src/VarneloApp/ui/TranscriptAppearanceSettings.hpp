@@ -1,0 +1,43 @@
+#pragma once
+
+#include "MeetingCore/UserPreferences.hpp"
+
+#include <QWidget>
+
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+
+namespace varnelo {
+
+class ColorSwatch;
+
+// The transcript display pane: the time stamps, the speaker colours and the personal colour.
+// Every choice is written to its preference at once; there is nothing to save.
+class TranscriptAppearanceSettings : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TranscriptAppearanceSettings(UserPreferences& preferences, QWidget* parent = nullptr);
+
+    QComboBox* timestampChoice() const { return timestamps_; }
+    QCheckBox* speakerColours() const { return highlight_; }
+    QString colourHeading() const;
+    const std::vector<ColorSwatch*>& swatches() const { return swatches_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void render();
+
+    UserPreferences& preferences_;
+    QComboBox* timestamps_;
+    QCheckBox* highlight_;
+    QLabel* heading_;
+    std::vector<ColorSwatch*> swatches_;
+};
+
+}  // namespace varnelo

@@ -1,0 +1,124 @@
+#include "RecorderHarness.hpp"
+#include "ScriptedFolderChooser.hpp"
+
+#include "VarneloApp/ui/AppSettingsView.hpp"
+#include "VarneloApp/ui/MeetingMetadataEditor.hpp"
+#include "VarneloApp/ui/MeetingRenameSheet.hpp"
+#include "VarneloApp/ui/MeetingTheme.hpp"
+#include "VarneloApp/ui/QuietPanel.hpp"
+#include "VarneloApp/ui/SettingsWindow.hpp"
+#include "VarneloApp/ui/TranscriptSpeakerBadge.hpp"
+#include "support/widgets/WidgetTesting.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <fstream>
+#include <string>
+
+namespace varnelo::test {
+namespace {
+
+const char* nameOf(ColorScheme scheme) {
+    return scheme == ColorScheme::dark ? "dark" : "light";
+}
+
+// The app's canvas behind an editor, as the new-meeting screen and the meeting view show it.
+class Canvas : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter(this).fillRect(rect(), MeetingTheme::colour(MeetingTheme::Colour::canvas, this));
+    }
+};
+
+// A library with two custom fields and a meeting that carries a value of a removed field.
+void seed(RecorderHarness& harness, const Uuid& meeting) {
+    harness.seedLibrary([&](LibrarySnapshot& library) {
+        const MeetingFieldDefinition customer{Uuid::random(), "Kunde"};
+        const MeetingFieldDefinition project{Uuid::random(), "Projektnummer"};
+        library.customFields = std::vector<MeetingFieldDefinition>{customer, project};
+        MeetingEntry entry(MeetingSession(meeting, "Wochenrunde Vertrieb", "firefox", std::nullopt, true));
+        entry.state = "completed";
+        entry.metadata = MeetingMetadata{
+            {"Anna Berg", "Ben Okafor", "Cem Yılmaz", "Dr. Alexandra Maximiliane von Hohenberg-Schwarzenfels", "Eva"},
+            {{customer.id, "Kunde", "Nordwerk GmbH"}, {Uuid::random(), "Budget (alt)", "12.000 €"}},
+            std::vector<std::string>{"Kubernetes", "Nordwerk", "OKR", "Sprint-Review", "Tessivo"}};
+        library.meetings.push_back(entry);
+    });
+}
+
+TEST(Screenshots, SettingsWindowInBothSchemes) {
+    application();
+    RecorderHarness harness;
+    harness.make(std::nullopt);
+    harness.preferences.setString("localDataDirectory", (harness.temp / "Neuer Ordner").string());
+    ScriptedFolderChooser chooser;
+    const std::filesystem::path photos = harness.temp / "Fotos";
+    std::filesystem::create_directories(photos);
+    std::ofstream(photos / "urlaub.jpg") << "x";
+    chooser.chosenFolder = photos;
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        MeetingTheme::apply(scheme);
+        SettingsWindow window;
+        auto* view = new AppSettingsView(harness.model(), harness.preferences, chooser, harness.shell);
+        window.setContent(view);
+        window.present();
+        // A refused choice, so the red message is in the picture too.
+        view->chooseFolderButton()->click();
+        saveScreenshot(window, std::string("settings-window-") + nameOf(scheme));
+        QWidget* page = view->findChild<QScrollArea*>()->widget();
+        saveScreenshot(*page, std::string("settings-all-panes-") + nameOf(scheme));
+    }
+    MeetingTheme::apply(ColorScheme::light);
+}
+
+TEST(Screenshots, MeetingEditorsInBothSchemes) {
+    application();
+    RecorderHarness harness;
+    const Uuid meeting = Uuid::random();
+    seed(harness, meeting);
+    harness.make();
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        MeetingTheme::apply(scheme);
+        Canvas page;
+        auto* layout = new QVBoxLayout(&page);
+        layout->setContentsMargins(24, 24, 24, 24);
+        layout->addWidget(MeetingTheme::label(QStringLiteral("Meeting-Angaben"), MeetingTheme::TextStyle::headline, &page));
+        layout->addWidget(new QuietPanel(MeetingMetadataEditor::forMeeting(harness.model(), meeting), &page));
+        auto* speakers = new QHBoxLayout;
+        speakers->addWidget(new TranscriptSpeakerBadge(QStringLiteral("Ich · Mikrofon"), SpeakerColorPreset::sage, &page));
+        speakers->addWidget(new TranscriptSpeakerBadge(QStringLiteral("Sprecher 2"), SpeakerColorPreset::ocean, &page));
+        speakers->addWidget(new TranscriptSpeakerBadge(
+            QStringLiteral("Ein Sprecher mit einem sehr langen Namen, der auf zwei Zeilen umbricht und dann abgeschnitten wird"),
+            SpeakerColorPreset::amber, &page));
+        speakers->addStretch(1);
+        layout->addLayout(speakers);
+        page.resize(560, page.heightForWidth(560) > 0 ? page.heightForWidth(560) : page.sizeHint().height());
+        page.show();
+        saveScreenshot(page, std::string("meeting-details-editor-") + nameOf(scheme));
+
+        auto* sheet = new MeetingRenameSheet(harness.model(), *harness.model().libraryState().meeting(meeting), &page);
+        sheet->open();
+        saveScreenshot(*sheet, std::string("rename-sheet-") + nameOf(scheme));
+        // A library file that cannot be replaced: the sheet shows why.
+        const std::filesystem::path library = harness.dataFolder() / "library.json";
+        const std::filesystem::path kept = harness.temp / "library.json";
+        std::filesystem::rename(library, kept);
+        std::filesystem::create_directories(library / "blockiert");
+        sheet->saveButton()->click();
+        saveScreenshot(*sheet, std::string("rename-sheet-error-") + nameOf(scheme));
+        std::filesystem::remove_all(library);
+        std::filesystem::rename(kept, library);
+        sheet->close();
+    }
+    MeetingTheme::apply(ColorScheme::light);
+}
+
+}  // namespace
+}  // namespace varnelo::test
