@@ -51,6 +51,8 @@ std::optional<AccessibleElement> applicationWithPid(pid_t pid) {
             g_error_free(error);
             error = nullptr;
         } else if (static_cast<pid_t>(processID) == pid) {
+            // The program's own objects follow its cache setting, not the desktop's.
+            atspi_accessible_set_cache_mask(application, ATSPI_CACHE_NONE);
             AccessibleElement found(application);
             g_object_unref(application);
             return found;

@@ -90,6 +90,15 @@ std::vector<AccessibleElement> AccessibleElement::children() const {
     return children;
 }
 
+AccessibleElement AccessibleElement::parent() const {
+    GError* error = nullptr;
+    AtspiAccessible* holder = atspi_accessible_get_parent(object_, &error);
+    check(error, "parent");
+    AccessibleElement element(holder);
+    g_object_unref(holder);
+    return element;
+}
+
 bool AccessibleElement::showing() const { return hasState(object_, ATSPI_STATE_SHOWING); }
 bool AccessibleElement::enabled() const { return hasState(object_, ATSPI_STATE_ENABLED); }
 bool AccessibleElement::checked() const { return hasState(object_, ATSPI_STATE_CHECKED); }
@@ -159,6 +168,13 @@ std::vector<int> AccessibleElement::extents() const {
     const std::vector<int> values{rectangle->x, rectangle->y, rectangle->width, rectangle->height};
     g_free(rectangle);
     return values;
+}
+
+void AccessibleElement::click() const {
+    const std::vector<int> area = extents();
+    GError* error = nullptr;
+    atspi_generate_mouse_event(area[0] + area[2] / 2, area[1] + area[3] / 2, "b1c", &error);
+    check(error, "click");
 }
 
 std::string AccessibleElement::describe() const {

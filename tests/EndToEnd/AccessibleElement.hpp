@@ -24,6 +24,8 @@ public:
     std::string name() const;
     std::string description() const;
     std::vector<AccessibleElement> children() const;
+    // The object that holds this one; throws for the top.
+    AccessibleElement parent() const;
 
     bool showing() const;
     bool enabled() const;
@@ -44,6 +46,9 @@ public:
     double value() const;
     // Selects the child at `index` of an object with a selection interface (lists, tabs).
     void selectChild(int index) const;
+    // Clicks the middle of the object with the first mouse button, as a person does where no
+    // action does the same (an entry of an open list).
+    void click() const;
     // The object's rectangle on the screen: x, y, width, height.
     std::vector<int> extents() const;
 

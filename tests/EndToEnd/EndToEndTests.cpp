@@ -1,3 +1,8 @@
+// The whole product in one run, as a user lives it: the real Tessivo program on a virtual
+// display, a private sound server with a conferencing application and a microphone, the real
+// speech and summary workers on small stand-in models. The test sees and presses only what the
+// program's windows offer screen readers; the data folder is read through the core afterwards.
+
 #include "AccessibleApplication.hpp"
 #include "ApplicationSoundFeed.hpp"
 #include "DesktopSession.hpp"
@@ -5,30 +10,220 @@
 #include "TessivoUser.hpp"
 #include "ThreeVoiceConversation.hpp"
 
+#include "MeetingCore/DurableChunkStore.hpp"
+#include "MeetingCore/MeetingLibrary.hpp"
+#include "MeetingCore/SQLiteConnection.hpp"
+#include "MeetingCore/SQLiteJobStore.hpp"
+#include "MeetingCore/SummaryArtifact.hpp"
+#include "MeetingCore/TranscriptStorage.hpp"
 #include "support/FileTree.hpp"
 #include "support/SoundServer.hpp"
+#include "support/SpeechWorkerFolder.hpp"
+#include "support/TempDirectory.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
-#include <iostream>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include <sys/wait.h>
 
 namespace varnelo::test {
 namespace {
 
 using namespace std::chrono_literals;
 
-TEST(EndToEnd, Spike) {
-    DesktopSession desktop;
-    SoundServer sound;
-    TessivoUser user(R"({"title":"Budget und Reisekosten"})", R"({"overview":[],"decisions":[],"tasks":[],"openQuestions":[]})");
-    ChildProcess app = user.start(desktop.environment(), sound.clientEnvironment(), "first");
-    AccessibleApplication tessivo(app.pid());
-    tessivo.waitFor({"frame", "Tessivo"});
-    std::cout << tessivo.dump();
-    saveDisplayScreenshot(desktop.display(), "end-to-end-spike");
-    app.stop(SIGTERM, 30s);
-    std::cout << fileContent(user.log("first"));
+const std::string title = "Reisebudget und Büro im nächsten Quartal";
+const std::string titleAnswer = R"({"title":")" + title + R"("})";
+const std::vector<std::string> summaryPoints{"Das Budget für das nächste Quartal wird geplant.",
+                                             "Die Kosten des neuen Büros werden gesenkt.",
+                                             "Zahlen bis Freitag schicken", "Einstellung von zwei Ingenieuren"};
+const std::string summaryAnswer =
+    R"({"overview":[{"text":")" + summaryPoints[0] + R"(","ids":["s1"],"owner":null,"dueDate":null}],)"
+    R"("decisions":[{"text":")" + summaryPoints[1] + R"(","ids":["s2","s3"],"owner":null,"dueDate":null}],)"
+    R"("tasks":[{"text":")" + summaryPoints[2] + R"(","ids":["s3"],"owner":null,"dueDate":null}],)"
+    R"("openQuestions":[{"text":")" + summaryPoints[3] + R"(","ids":["s4"],"owner":null,"dueDate":null}]})";
+
+// What the sources offer: the fake conferencing application and the virtual microphone.
+const std::string applicationName = "Meeting Client";
+const std::string microphoneName = "Remapped Monitor of Null Output";
+
+// Generous limits for a loaded machine running sanitizer builds; the waits end as soon as the
+// windows show what is waited for.
+constexpr auto soundLimit = 150s;
+constexpr auto processingLimit = 600s;
+
+// One run of the program with the accessibility tree it shows.
+struct RunningTessivo {
+    ChildProcess process;
+    AccessibleApplication windows;
+};
+
+// Everything one scenario needs: desktop, sound server, the conversation, the user's home.
+class EndToEnd : public ::testing::Test {
+protected:
+    EndToEnd() : conversation_(temp_.path()), user_(titleAnswer, summaryAnswer) {}
+
+    RunningTessivo start(const std::string& name) {
+        ChildProcess process = user_.start(desktop_.environment(), sound_.clientEnvironment(), name);
+        AccessibleApplication windows(process.pid());
+        return {std::move(process), std::move(windows)};
+    }
+
+    // Writes what the program's windows show now, cut to the main window.
+    void screenshot(const AccessibleApplication& windows, const std::string& step) {
+        std::vector<int> area;
+        for (const AccessibleElement& window : windows.windows()) {
+            if (window.role() == "frame") area = window.extents();
+        }
+        saveDisplayScreenshot(desktop_.display(), "end-to-end-" + prefix_ + step, area);
+    }
+
+    // Chooses `entry` in the picker that offers it: opens the list and clicks the entry.
+    static void choose(const AccessibleApplication& windows, const std::string& entry) {
+        const AccessibleElement item = windows.waitFor({"list item", entry, false, false});
+        const AccessibleElement picker = item.parent().parent();
+        picker.act("ShowMenu");
+        windows.waitUntil([&] { return item.extents()[3] > 0 && item.showing(); }, "the open list of " + entry, 10s);
+        item.click();
+        windows.waitUntil([&] { return picker.name() == entry; }, entry + " chosen", 10s);
+    }
+
+    // Records the conversation through the new-meeting screen: sources, consent, start, the
+    // conversation played, stop. Returns the meeting's id.
+    Uuid record(const AccessibleApplication& windows) {
+        const AccessibleElement start = windows.waitFor({"push button", "Aufnahme starten"});
+        screenshot(windows, "01-new-meeting");
+        choose(windows, applicationName);
+        choose(windows, microphoneName);
+        const AccessibleElement consent =
+            windows.waitFor({"check box", "Alle Beteiligten haben der Aufnahme zugestimmt."});
+        consent.act("Toggle");
+        windows.waitUntil([&] { return consent.checked() && start.enabled(); }, "consent given", 10s);
+        screenshot(windows, "02-sources-and-consent");
+
+        start.press();
+        const AccessibleElement stop = windows.waitFor({"push button", "Beenden"});
+        screenshot(windows, "03-recording");
+        call_.play();
+        ChildProcess microphone = sound_.play("roomvoice", "Room Voice", conversation_.microphoneSound(),
+                                              SoundServer::microphoneInputSink);
+        call_.waitUntilPlayed(soundLimit);
+        EXPECT_TRUE(WIFEXITED(microphone.stop(0, soundLimit)));
+        screenshot(windows, "04-conversation-recorded");
+
+        stop.press();
+        windows.waitForNone({"push button", "Beenden"}, 120s);
+        screenshot(windows, "05-stopped");
+        const LibrarySnapshot library = MeetingLibrary(user_.dataFolder()).snapshot();
+        EXPECT_EQ(library.meetings.size(), 1u);
+        return library.meetings.at(0).id;
+    }
+
+    // The automatic title arrives in the sidebar with no further step.
+    AccessibleElement awaitTitleInSidebar(const AccessibleApplication& windows) {
+        const AccessibleElement row = windows.waitFor({"list item", title, true}, processingLimit);
+        screenshot(windows, "06-title-in-sidebar");
+        return row;
+    }
+
+    // Opens the meeting, reads its transcript, asks for a summary and opens a point's evidence.
+    void readResults(const AccessibleApplication& windows, const AccessibleElement& row) {
+        row.click();
+        windows.waitFor({"page tab", "Transkript"}).click();
+        windows.waitFor({"", "Sprecher", true}, processingLimit);
+        screenshot(windows, "07-transcript");
+
+        windows.waitFor({"page tab", "Zusammenfassung"}).click();
+        windows.waitFor({"push button", "Zusammenfassen"}).press();
+        windows.waitFor({"", summaryPoints[0], true}, processingLimit);
+        screenshot(windows, "08-summary");
+    }
+
+    // What the data folder holds at the end, checked against what was spoken.
+    void checkResults(const Uuid& meeting) {
+        SQLiteJobStore jobs(user_.dataFolder() / SQLiteJobStore::fileName);
+        const TranscriptDocument document = TranscriptStorage::load(meeting, user_.dataFolder(), jobs);
+        EXPECT_FALSE(document.diarizationPending());
+        checkWords(document);
+        checkSpeakers(document);
+        const LibrarySnapshot library = MeetingLibrary(user_.dataFolder()).snapshot();
+        ASSERT_EQ(library.meetings.size(), 1u);
+        EXPECT_EQ(library.meetings.at(0).title, title);
+        checkSummary(meeting, document);
+    }
+
+    void checkWords(const TranscriptDocument& document) {
+        std::vector<TranscriptSegment> segments = document.segments;
+        std::stable_sort(segments.begin(), segments.end(),
+                         [](const auto& left, const auto& right) { return left.startSeconds < right.startSeconds; });
+        std::vector<std::string> heard;
+        for (const TranscriptSegment& segment : segments) {
+            for (std::string& word : SpokenMeeting::normalizedWords(segment.text)) heard.push_back(std::move(word));
+        }
+        const std::vector<std::string> spoken = conversation_.words();
+        // The longest common subsequence: the words recognised in the order they were spoken.
+        std::vector<std::size_t> previous(heard.size() + 1, 0), current(heard.size() + 1, 0);
+        for (const std::string& word : spoken) {
+            for (std::size_t index = 0; index < heard.size(); ++index) {
+                current[index + 1] = word == heard[index] ? previous[index] + 1 : std::max(previous[index + 1], current[index]);
+            }
+            std::swap(previous, current);
+        }
+        const std::size_t inOrder = previous.back();
+        EXPECT_GE(inOrder * 10, spoken.size() * 6) << inOrder << " of " << spoken.size() << " words in order; heard: "
+                                                   << testing::PrintToString(heard);
+    }
+
+    void checkSpeakers(const TranscriptDocument& document) {
+        std::map<AudioSource, std::set<std::string>> speakers;
+        for (const TranscriptSegment& segment : document.segments) {
+            speakers[segment.source].insert(segment.speakerID.value_or("-"));
+        }
+        EXPECT_EQ(speakers[AudioSource::meeting].size(), 2u) << testing::PrintToString(speakers[AudioSource::meeting]);
+        EXPECT_EQ(speakers[AudioSource::microphone].size(), 1u)
+            << testing::PrintToString(speakers[AudioSource::microphone]);
+        EXPECT_FALSE(speakers[AudioSource::meeting].contains("-"));
+        EXPECT_FALSE(speakers[AudioSource::microphone].contains("-"));
+    }
+
+    void checkSummary(const Uuid& meeting, const TranscriptDocument& document) {
+        const auto stored = TranscriptStorage::readOptional<SummaryArtifact>(user_.dataFolder() / "Meetings" /
+                                                                             meeting.text() / SummaryArtifact::fileName);
+        ASSERT_TRUE(stored.has_value());
+        EXPECT_EQ(stored->transcriptFingerprint(), SummaryArtifact::fingerprint(document));
+        std::string transcript;
+        for (const TranscriptSegment& segment : document.segments) transcript += segment.text + " ";
+        const EvidenceSummary& summary = stored->summary();
+        std::size_t points = 0;
+        for (const auto* list : {&summary.overview, &summary.decisions, &summary.tasks, &summary.openQuestions}) {
+            for (const EvidenceBullet& point : *list) {
+                ++points;
+                EXPECT_NE(transcript.find(point.quote), std::string::npos) << point.quote;
+            }
+        }
+        EXPECT_EQ(points, summaryPoints.size());
+    }
+
+    TempDirectory temp_;
+    DesktopSession desktop_;
+    SoundServer sound_;
+    ThreeVoiceConversation conversation_;
+    TessivoUser user_;
+    ApplicationSoundFeed call_{sound_, "meetingclient", applicationName, conversation_.meetingSound(), temp_.path()};
+    std::string prefix_;
+};
+
+TEST_F(EndToEnd, AConversationRecordedInTheAppBecomesATranscriptWithSpeakersATitleAndACheckedSummary) {
+    RunningTessivo tessivo = start("tessivo");
+    const Uuid meeting = record(tessivo.windows);
+    readResults(tessivo.windows, awaitTitleInSidebar(tessivo.windows));
+    checkResults(meeting);
+    EXPECT_EQ(exitStatus(tessivo.process.stop(SIGTERM, 60s)), 0) << fileContent(user_.log("tessivo"));
 }
 
 }  // namespace
