@@ -11,11 +11,13 @@
 #include "ThreeVoiceConversation.hpp"
 
 #include "MeetingCore/DurableChunkStore.hpp"
+#include "MeetingCore/JsonCoding.hpp"
 #include "MeetingCore/MeetingLibrary.hpp"
 #include "MeetingCore/SQLiteConnection.hpp"
 #include "MeetingCore/SQLiteJobStore.hpp"
 #include "MeetingCore/SummaryArtifact.hpp"
 #include "MeetingCore/TranscriptStorage.hpp"
+#include "MeetingCore/TranscriptionWindow.hpp"
 #include "support/FileTree.hpp"
 #include "support/SoundServer.hpp"
 #include "support/SpeechWorkerFolder.hpp"
@@ -26,7 +28,9 @@
 #include <algorithm>
 #include <csignal>
 #include <fstream>
+#include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -179,16 +183,27 @@ protected:
                                                    << testing::PrintToString(heard);
     }
 
+    // Two speakers on the meeting track, one on the microphone track. The diarizer starts or
+    // updates a speaker only from a second of speech on, so a short stretch may stay without
+    // one; it must stay rare.
     void checkSpeakers(const TranscriptDocument& document) {
         std::map<AudioSource, std::set<std::string>> speakers;
+        std::size_t words = 0, unassignedWords = 0;
+        std::vector<std::string> unassigned;
         for (const TranscriptSegment& segment : document.segments) {
-            speakers[segment.source].insert(segment.speakerID.value_or("-"));
+            const std::size_t count = SpokenMeeting::normalizedWords(segment.text).size();
+            words += count;
+            if (segment.speakerID) {
+                speakers[segment.source].insert(*segment.speakerID);
+            } else {
+                unassignedWords += count;
+                unassigned.push_back(segment.text);
+            }
         }
         EXPECT_EQ(speakers[AudioSource::meeting].size(), 2u) << testing::PrintToString(speakers[AudioSource::meeting]);
         EXPECT_EQ(speakers[AudioSource::microphone].size(), 1u)
             << testing::PrintToString(speakers[AudioSource::microphone]);
-        EXPECT_FALSE(speakers[AudioSource::meeting].contains("-"));
-        EXPECT_FALSE(speakers[AudioSource::microphone].contains("-"));
+        EXPECT_LE(unassignedWords * 10, words) << "words without a speaker: " << testing::PrintToString(unassigned);
     }
 
     void checkSummary(const Uuid& meeting, const TranscriptDocument& document) {
@@ -209,6 +224,24 @@ protected:
         EXPECT_EQ(points, summaryPoints.size());
     }
 
+    // The ids of the chunks the app registered in the job database as it saved them.
+    std::set<std::string> registeredChunks() {
+        std::set<std::string> ids;
+        SQLiteConnection database(user_.dataFolder() / SQLiteJobStore::fileName, 5s);
+        database.query("SELECT id FROM chunks", {}, [&](const SQLiteConnection::Row& row) { ids.insert(row.text(0)); });
+        return ids;
+    }
+
+    // The ids of the chunks that completed transcription jobs covered.
+    std::set<std::string> transcribedChunks() {
+        std::set<std::string> ids;
+        SQLiteConnection database(user_.dataFolder() / SQLiteJobStore::fileName, 5s);
+        database.query("SELECT payload FROM jobs WHERE status = 'completed'", {}, [&](const SQLiteConnection::Row& row) {
+            for (const AudioChunk& chunk : fromJsonText<TranscriptionWindow>(row.text(0)).chunks) ids.insert(chunk.id.text());
+        });
+        return ids;
+    }
+
     TempDirectory temp_;
     DesktopSession desktop_;
     SoundServer sound_;
@@ -224,6 +257,73 @@ TEST_F(EndToEnd, AConversationRecordedInTheAppBecomesATranscriptWithSpeakersATit
     readResults(tessivo.windows, awaitTitleInSidebar(tessivo.windows));
     checkResults(meeting);
     EXPECT_EQ(exitStatus(tessivo.process.stop(SIGTERM, 60s)), 0) << fileContent(user_.log("tessivo"));
+}
+
+// A process as /proc/<pid>/stat describes it: "<pid> (<name>) <state> <parent> …".
+struct ProcessStatus {
+    std::string name;
+    char state = 0;
+    pid_t parent = 0;
+};
+
+std::optional<ProcessStatus> processStatus(const std::filesystem::path& folder) {
+    std::ifstream stat(folder / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) return std::nullopt;
+    // The name may hold spaces and parentheses: it ends at the last ')'.
+    const std::size_t open = line.find('('), close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close + 2 > line.size()) return std::nullopt;
+    ProcessStatus status{line.substr(open + 1, close - open - 1)};
+    std::istringstream(line.substr(close + 2)) >> status.state >> status.parent;
+    return status;
+}
+
+// The running (not ended) children of `parent` named `name`.
+std::vector<pid_t> childrenNamed(pid_t parent, const std::string& name) {
+    std::vector<pid_t> children;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const auto status = processStatus(entry.path());
+        if (status && status->parent == parent && status->name == name && status->state != 'Z') {
+            children.push_back(static_cast<pid_t>(std::stol(entry.path().filename().string())));
+        }
+    }
+    return children;
+}
+
+bool stillRunning(pid_t process) {
+    const auto status = processStatus("/proc/" + std::to_string(process));
+    return status && status->state != 'Z';
+}
+
+TEST_F(EndToEnd, QuitWhileTheSpeechWorkerRunsAndTheRestartedAppFinishesTheWorkWithNothingLost) {
+    prefix_ = "restart-";
+    std::optional<RunningTessivo> first(start("first"));
+    const Uuid meeting = record(first->windows);
+    const std::set<std::string> committed = registeredChunks();
+    ASSERT_GE(committed.size(), 14u);
+
+    const pid_t app = first->process.pid();
+    first->windows.waitUntil([&] { return !childrenNamed(app, "Vocatrix").empty(); }, "the speech worker", processingLimit);
+    screenshot(first->windows, "06-speech-worker-running");
+    const pid_t worker = childrenNamed(app, "Vocatrix").front();
+    EXPECT_EQ(exitStatus(first->process.stop(SIGTERM, 60s)), 0) << fileContent(user_.log("first"));
+    first.reset();
+    // The worker ends with the app: nothing holds the inference lock when it starts again.
+    EXPECT_FALSE(stillRunning(worker));
+
+    RunningTessivo second = start("second");
+    readResults(second.windows, awaitTitleInSidebar(second.windows));
+    checkResults(meeting);
+    // Launch recovery found every chunk the first run saved, and all of them were transcribed.
+    const RecoveryReport disk = DurableChunkStore(user_.dataFolder() / "Meetings").recover();
+    EXPECT_TRUE(disk.incompleteDirectories.empty());
+    EXPECT_TRUE(disk.problems.empty());
+    std::set<std::string> onDisk;
+    for (const AudioChunk& chunk : disk.chunks) onDisk.insert(chunk.id.text());
+    EXPECT_TRUE(std::includes(onDisk.begin(), onDisk.end(), committed.begin(), committed.end()));
+    EXPECT_EQ(registeredChunks(), onDisk);
+    EXPECT_EQ(transcribedChunks(), onDisk);
+    EXPECT_EQ(exitStatus(second.process.stop(SIGTERM, 60s)), 0) << fileContent(user_.log("second"));
 }
 
 }  // namespace
