@@ -9,6 +9,7 @@
 #include "DisplayScreenshot.hpp"
 #include "TessivoUser.hpp"
 #include "ThreeVoiceConversation.hpp"
+#include "WindowPlacement.hpp"
 
 #include "MeetingCore/DurableChunkStore.hpp"
 #include "MeetingCore/JsonCoding.hpp"
@@ -75,6 +76,10 @@ protected:
     RunningTessivo start(const std::string& name) {
         ChildProcess process = user_.start(desktop_.environment(), sound_.clientEnvironment(), name);
         AccessibleApplication windows(process.pid());
+        // The whole screen for the main window, so that every step shows in one screenshot.
+        const AccessibleElement frame = windows.waitFor({"frame", "Tessivo"});
+        windows.waitUntil([&] { return fillScreen(desktop_.display(), "Tessivo") > 0; }, "the main window on the display");
+        windows.waitUntil([&] { return frame.extents()[2] > 1400; }, "the main window filling the screen");
         return {std::move(process), std::move(windows)};
     }
 
