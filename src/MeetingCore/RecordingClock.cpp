@@ -1,5 +1,6 @@
 #include "MeetingCore/RecordingClock.hpp"
 
+#include <unicode/dtptngen.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 #include <unicode/ucal.h>
@@ -36,14 +37,17 @@ std::unique_ptr<icu::TimeZone> knownZone(std::string_view identifier) {
 
 // Making a formatter loads locale data (tens of microseconds); the meeting view prints a time
 // stamp per segment, so every thread keeps its formatters and only swaps the zone per call.
+icu::Locale icuLocale(RecordingClock::Locale locale) {
+    return icu::Locale(locale == RecordingClock::Locale::german ? "de_DE" : "en_US_POSIX");
+}
+
 icu::SimpleDateFormat& formatter(std::string_view pattern, RecordingClock::Locale locale) {
     thread_local std::map<std::pair<std::string, RecordingClock::Locale>, std::unique_ptr<icu::SimpleDateFormat>>
         formatters;
     auto& slot = formatters[{std::string(pattern), locale}];
     if (!slot) {
-        const icu::Locale icuLocale(locale == RecordingClock::Locale::german ? "de_DE" : "en_US_POSIX");
         UErrorCode status = U_ZERO_ERROR;
-        auto made = std::make_unique<icu::SimpleDateFormat>(utf16(pattern), icuLocale, status);
+        auto made = std::make_unique<icu::SimpleDateFormat>(utf16(pattern), icuLocale(locale), status);
         if (U_FAILURE(status)) {
             throw std::runtime_error(std::string("date formatter: ") + u_errorName(status));
         }
@@ -78,6 +82,16 @@ std::string RecordingClock::print(Date moment, std::string_view pattern, Locale 
     format.adoptTimeZone(zone ? zone.release() : icu::TimeZone::createDefault());
     icu::UnicodeString text;
     return utf8(format.format(icuMoment(moment), text));
+}
+
+std::string RecordingClock::patternForSkeleton(std::string_view skeleton, Locale locale) {
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<icu::DateTimePatternGenerator> generator(
+        icu::DateTimePatternGenerator::createInstance(icuLocale(locale), status));
+    icu::UnicodeString pattern;
+    if (U_SUCCESS(status)) pattern = generator->getBestPattern(utf16(skeleton), status);
+    if (U_FAILURE(status)) throw std::runtime_error(std::string("date pattern: ") + u_errorName(status));
+    return utf8(pattern);
 }
 
 Json RecordingClock::toJson() const {

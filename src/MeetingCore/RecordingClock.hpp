@@ -35,6 +35,9 @@ struct RecordingClock {
     // Prints `moment` with an ICU date pattern ("HH:mm:ss", "dd.MM.yyyy, HH:mm") in this
     // clock's zone, or in the machine's zone when the identifier names no known zone.
     std::string print(Date moment, std::string_view pattern, Locale locale) const;
+    // The locale's own pattern for the fields an ICU skeleton names ("yMMMdjm": abbreviated
+    // date with the time in hours and minutes), for `print`.
+    static std::string patternForSkeleton(std::string_view skeleton, Locale locale);
 
     Json toJson() const;
     static RecordingClock fromJson(const Json& json);

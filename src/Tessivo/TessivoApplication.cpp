@@ -4,6 +4,7 @@
 #include "VarneloApp/processing/ModelLocations.hpp"
 #include "VarneloApp/ui/AppSettingsView.hpp"
 #include "VarneloApp/ui/MainWindow.hpp"
+#include "VarneloApp/ui/MeetingDetailView.hpp"
 #include "VarneloApp/ui/SettingsWindow.hpp"
 #include "VarneloApp/ui/WorkspaceView.hpp"
 #include "VarneloApp/viewmodel/AppearanceChoice.hpp"
@@ -51,6 +52,7 @@ TessivoApplication::TessivoApplication(QApplication& application)
     QObject::connect(&desktopScheme_, &DesktopColorScheme::changed, [this] { appearance_.apply(); });
     shell_ = std::make_unique<AppShell>(model_, setup_, quit_, QSystemTrayIcon::isSystemTrayAvailable());
     auto* workspace = new WorkspaceView(*model_, main_);
+    workspace->setMeetingViewFactory(MeetingDetailView::factory(dialogs_));
     shell_->mainWindow().setWorkspace(workspace);
     QObject::connect(&shell_->mainWindow(), &MainWindow::newMeetingRequested, workspace, &WorkspaceView::newMeeting);
     dialogs_.setWindow(&shell_->mainWindow());

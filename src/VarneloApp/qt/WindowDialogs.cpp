@@ -85,4 +85,17 @@ void WindowDialogs::confirmQuitAfterAudioFailure(std::function<void(bool quit)> 
     box->open();
 }
 
+void WindowDialogs::confirm(const MeetingConfirmation& asked, std::function<void(bool confirmed)> answer) {
+    QMessageBox* box =
+        question(shownWindow(), QString::fromStdString(asked.title), QString::fromStdString(asked.message));
+    QPushButton* confirm = box->addButton(QString::fromStdString(asked.confirm),
+                                          asked.destructive ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole);
+    QPushButton* cancel = box->addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
+    box->setDefaultButton(asked.destructive ? cancel : confirm);
+    box->setEscapeButton(cancel);
+    QObject::connect(box, &QMessageBox::finished, box,
+                     [box, confirm, answer = std::move(answer)] { answer(box->clickedButton() == confirm); });
+    box->open();
+}
+
 }  // namespace varnelo

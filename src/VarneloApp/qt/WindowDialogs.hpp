@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VarneloApp/viewmodel/MeetingQuestions.hpp"
 #include "VarneloApp/viewmodel/QuitQuestions.hpp"
 #include "VarneloApp/viewmodel/RecorderDialogs.hpp"
 
@@ -10,7 +11,7 @@ namespace varnelo {
 
 // The recorder's questions as window-modal dialogs over the main window, opened without a
 // nested event loop; each answer is given once, when the dialog closes, however it closes.
-class WindowDialogs final : public RecorderDialogs, public QuitQuestions {
+class WindowDialogs final : public RecorderDialogs, public QuitQuestions, public MeetingQuestions {
 public:
     // `window` carries the dialogs; it is brought forward first, as the app may be in the tray.
     void setWindow(QWidget* window) { window_ = window; }
@@ -19,6 +20,8 @@ public:
     void chooseExportPath(const std::string& suggestedName, bool plain,
                           std::function<void(std::optional<std::filesystem::path>)> answer) override;
     void confirmQuitAfterAudioFailure(std::function<void(bool quit)> answer) override;
+    // A destructive confirmation starts on "Abbrechen", so Return never removes anything.
+    void confirm(const MeetingConfirmation& asked, std::function<void(bool confirmed)> answer) override;
 
 private:
     QWidget* shownWindow() const;

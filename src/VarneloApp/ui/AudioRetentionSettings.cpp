@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace varnelo {
@@ -72,8 +73,11 @@ QString AudioRetentionSettings::message() const {
 }
 
 void AudioRetentionSettings::showEvent(QShowEvent* event) {
-    form_.load(model_.audioRetention());
-    render();
+    // A window restored from the task bar is no new appearance: unsaved edits stay.
+    if (!event->spontaneous()) {
+        form_.load(model_.audioRetention());
+        render();
+    }
     QWidget::showEvent(event);
 }
 

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace varnelo {
@@ -92,9 +93,12 @@ QString MeetingFieldsSettings::error() const {
 }
 
 void MeetingFieldsSettings::showEvent(QShowEvent* event) {
-    form_.load(model_.libraryState().customFields);
-    renderRows();
-    render();
+    // A window restored from the task bar is no new appearance: unsaved edits stay.
+    if (!event->spontaneous()) {
+        form_.load(model_.libraryState().customFields);
+        renderRows();
+        render();
+    }
     QWidget::showEvent(event);
 }
 

@@ -16,9 +16,9 @@ MeetingRenameSheet::MeetingRenameSheet(RecorderViewModel& model, const MeetingEn
     setWindowTitle(QStringLiteral("Meeting umbenennen"));
     setWindowModality(Qt::WindowModal);
     setAttribute(Qt::WA_DeleteOnClose);
-    setFixedWidth(width);
+    constexpr int padding = 28;
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(28, 28, 28, 28);
+    layout->setContentsMargins(padding, padding, padding, padding);
     layout->setSpacing(20);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(
@@ -27,6 +27,8 @@ MeetingRenameSheet::MeetingRenameSheet(RecorderViewModel& model, const MeetingEn
     title_ = new QLineEdit(QString::fromStdString(form_.title()), this);
     title_->setPlaceholderText(QStringLiteral("Meeting-Titel"));
     title_->setAccessibleName(QStringLiteral("Meeting-Titel"));
+    // The sheet takes its size from its content: the field holds it at its width.
+    title_->setMinimumWidth(width - 2 * padding);
     layout->addWidget(title_);
 
     notice_ = new StatusNotice(QString(), true, this);

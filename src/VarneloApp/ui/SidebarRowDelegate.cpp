@@ -203,8 +203,15 @@ void SidebarRowDelegate::paintProject(QPainter* painter, const QRect& rect, cons
     stamp.setName(QString::fromStdString(project.name));
     stamp.setTargeted(model.isDropTarget(project));
     stamp.setExpanded(rowOf(index).expanded);
-    // The label's own render() (its redraw) hides the widget's drawing into a painter.
-    static_cast<QWidget&>(stamp).render(painter, rect.topLeft(), QRegion(), QWidget::DrawChildren);
+    // Drawn into a picture of its own first: drawn straight into the list's painter, the label
+    // would land where the list's viewport lies in the window, not where the row is.
+    const qreal ratio = painter->device()->devicePixelRatioF();
+    QPixmap picture(rect.size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    // The label's own render() (its redraw) hides the widget's drawing into a device.
+    static_cast<QWidget&>(stamp).render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    painter->drawPixmap(rect.topLeft(), picture);
 }
 
 bool SidebarRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,

@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -101,8 +102,11 @@ QString SpeechSettingsView::message() const {
 }
 
 void SpeechSettingsView::showEvent(QShowEvent* event) {
-    form_.load(inference_);
-    render();
+    // A window restored from the task bar is no new appearance: unsaved edits stay.
+    if (!event->spontaneous()) {
+        form_.load(inference_);
+        render();
+    }
     QWidget::showEvent(event);
 }
 

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace varnelo {
@@ -70,8 +71,11 @@ QString SummarySettingsView::message() const {
 }
 
 void SummarySettingsView::showEvent(QShowEvent* event) {
-    form_.load(inference_);
-    render();
+    // A window restored from the task bar is no new appearance: unsaved edits stay.
+    if (!event->spontaneous()) {
+        form_.load(inference_);
+        render();
+    }
     QWidget::showEvent(event);
 }
 

@@ -19,6 +19,7 @@ const char* fileName(Symbol symbol) {
         case Symbol::chevronUp: return "chevron.up";
         case Symbol::clock: return "clock";
         case Symbol::docOnDoc: return "doc.on.doc";
+        case Symbol::ellipsis: return "ellipsis";
         case Symbol::exclamationmark: return "exclamationmark";
         case Symbol::folder: return "folder";
         case Symbol::gear: return "gear";
@@ -34,6 +35,8 @@ const char* fileName(Symbol symbol) {
         case Symbol::pause: return "pause";
         case Symbol::person: return "person";
         case Symbol::pin: return "pin";
+        case Symbol::pinFill: return "pin.fill";
+        case Symbol::play: return "play";
         case Symbol::plus: return "plus";
         case Symbol::record: return "record";
         case Symbol::shareUp: return "square.and.arrow.up";

@@ -23,7 +23,8 @@ TrackMeter::TrackMeter(const QString& title, Symbol symbol, double level, double
     heading->setSpacing(6);
     const QFont callout = MeetingTheme::font(MeetingTheme::TextStyle::callout, QApplication::font(), QFont::Medium);
     const int symbolSize = QFontMetrics(callout).height();
-    heading->addWidget(new SymbolView(symbol, symbolSize, this));
+    symbol_ = new SymbolView(symbol, symbolSize, this);
+    heading->addWidget(symbol_);
     heading->addWidget(MeetingTheme::label(title, MeetingTheme::TextStyle::callout, this, QFont::Medium));
     heading->addStretch(1);
     bar_ = new AudioLevelBar(title, 0, false, this);
@@ -39,6 +40,8 @@ void TrackMeter::setState(double level, double saved, bool muted, bool disabled)
     bar_->setLevel(disabled ? 0 : level, disabled || muted);
     caption_->setText(caption(saved, muted, disabled));
 }
+
+void TrackMeter::setSymbol(Symbol symbol) { symbol_->setSymbol(symbol); }
 
 QString TrackMeter::caption(double saved, bool muted, bool disabled) {
     if (disabled) return QStringLiteral("Aus");

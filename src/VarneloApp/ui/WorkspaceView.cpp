@@ -11,6 +11,7 @@
 #include "VarneloApp/viewmodel/WorkspaceState.hpp"
 
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
 
 namespace varnelo {
@@ -40,6 +41,10 @@ WorkspaceView::~WorkspaceView() {
     delete projectSheet_;
     delete renameSheet_;
 }
+
+ProjectSheet* WorkspaceView::projectSheet() const { return projectSheet_; }
+
+QDialog* WorkspaceView::renameSheet() const { return renameSheet_; }
 
 void WorkspaceView::setMeetingViewFactory(WorkspaceDetailColumn::MeetingViewFactory factory) {
     detail_->setMeetingViewFactory(std::move(factory));

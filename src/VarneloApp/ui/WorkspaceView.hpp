@@ -37,8 +37,8 @@ public:
     WorkspaceSidebar* sidebar() const { return sidebar_; }
     WorkspaceDetailColumn* detail() const { return detail_; }
     // The sheets while they are open.
-    ProjectSheet* projectSheet() const { return projectSheet_; }
-    QDialog* renameSheet() const { return renameSheet_; }
+    ProjectSheet* projectSheet() const;
+    QDialog* renameSheet() const;
 
     // Where the meeting view plugs in (see WorkspaceDetailColumn).
     void setMeetingViewFactory(WorkspaceDetailColumn::MeetingViewFactory factory);

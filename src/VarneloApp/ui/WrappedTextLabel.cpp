@@ -55,8 +55,20 @@ int WrappedTextLabel::lineCount(int width) const {
 }
 
 QSize WrappedTextLabel::sizeHint() const {
+    // Measured by the same text layout that wraps it, so the text fits its ideal width on one
+    // line (font metrics alone can be a fraction narrower and break the last word off).
+    QTextLayout layout(text_, font());
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    qreal width = 0;
+    if (line.isValid()) {
+        // Wide enough for any name or word on one line.
+        line.setLineWidth(1'000'000);
+        width = line.naturalTextWidth();
+    }
+    layout.endLayout();
     const QFontMetricsF metrics(font());
-    return {static_cast<int>(std::ceil(metrics.horizontalAdvance(text_))), static_cast<int>(std::ceil(metrics.lineSpacing()))};
+    return {static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(metrics.lineSpacing()))};
 }
 
 QSize WrappedTextLabel::minimumSizeHint() const {

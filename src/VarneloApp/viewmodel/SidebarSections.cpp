@@ -1,6 +1,6 @@
 #include "VarneloApp/viewmodel/SidebarSections.hpp"
 
-#include "MeetingCore/LiveTextSearch.hpp"
+#include "MeetingCore/UnicodeText.hpp"
 
 #include <map>
 
@@ -10,10 +10,14 @@ std::vector<std::size_t> SidebarSections::matchingMeetings(const std::vector<Mee
                                                            std::string_view search) {
     std::vector<std::size_t> kept;
     kept.reserve(meetings.size());
-    const LiveTextSearch words(search);
+    if (search.empty()) {
+        for (std::size_t index = 0; index < meetings.size(); ++index) kept.push_back(index);
+        return kept;
+    }
+    const UnicodeText::CaselessTerm term(search, UnicodeText::Locale::german);
     for (std::size_t index = 0; index < meetings.size(); ++index) {
         const MeetingEntry& entry = meetings[index];
-        if (words.matches(entry.title) || words.matches(entry.notes)) kept.push_back(index);
+        if (term.isIn(entry.title) || term.isIn(entry.notes)) kept.push_back(index);
     }
     return kept;
 }

@@ -18,9 +18,9 @@ namespace varnelo {
 class SidebarSections {
 public:
     // The indices of the meetings the search keeps, in library order: all of them for an empty
-    // search; otherwise those whose title, or else whose notes, hold every word of the search,
-    // with case and diacritics ignored ("muller" finds "Müller"). A search of blanks only has
-    // no words and keeps all.
+    // search; otherwise those whose title or notes hold the search text as typed, blanks
+    // included, with case and diacritics ignored ("muller" finds "Müller"; a search of one
+    // blank keeps the meetings with a blank in their title or notes).
     static std::vector<std::size_t> matchingMeetings(const std::vector<MeetingEntry>& meetings, std::string_view search);
 
     // The list: "Angeheftet" with the pinned matches (only when there are any); "Meetings" with

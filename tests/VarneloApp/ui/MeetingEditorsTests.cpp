@@ -37,6 +37,12 @@ void type(QWidget* field, const QString& text) {
     QTest::keyClicks(field, text);
 }
 
+// Text the keyboard helpers cannot type (control characters, letters beyond ASCII) arrives as a
+// paste does.
+void paste(QLineEdit* field, const QString& text) {
+    field->insert(text);
+}
+
 void pressReturn(QWidget* field) {
     QTest::keyClick(field, Qt::Key_Return);
 }
@@ -178,7 +184,7 @@ TEST(VocabularyEditor, AddsAndRemovesWordsAndReportsTheCoresMessages) {
     EXPECT_EQ(reported.back(), std::vector<std::string>{"Varnelo"});
     EXPECT_EQ(editor.input()->text(), "");
 
-    type(editor.input(), QStringLiteral("Ein\tWort"));
+    paste(editor.input(), QStringLiteral("Ein\tWort"));
     pressReturn(editor.input());
     EXPECT_EQ(editor.message(), "Ein Begriff darf maximal 100 Zeichen und keine Steuerzeichen enthalten.");
 
@@ -204,7 +210,7 @@ TEST_F(MeetingEditors, TheRenameSheetStoresTheTrimmedTitleAndClosesOrShowsWhy) {
     host.show();
     QPointer<MeetingRenameSheet> sheet = new MeetingRenameSheet(*model, entry(), &host);
     sheet->open();
-    EXPECT_TRUE(sheet->isWindowModal());
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
     EXPECT_EQ(sheet->titleField()->text(), "Planung");
     EXPECT_EQ(sheet->focusWidget(), sheet->titleField());
     EXPECT_FALSE(sheet->errorNotice()->isVisible());

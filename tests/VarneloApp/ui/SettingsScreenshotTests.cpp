@@ -1,18 +1,27 @@
 #include "RecorderHarness.hpp"
 #include "ScriptedFolderChooser.hpp"
 
+#include "MeetingCore/SpeechConfiguration.hpp"
+
 #include "VarneloApp/ui/AppSettingsView.hpp"
+#include "VarneloApp/ui/AudioRetentionSettings.hpp"
+#include "VarneloApp/ui/MeetingFieldsSettings.hpp"
 #include "VarneloApp/ui/MeetingMetadataEditor.hpp"
 #include "VarneloApp/ui/MeetingRenameSheet.hpp"
 #include "VarneloApp/ui/MeetingTheme.hpp"
+#include "VarneloApp/ui/ParticipantBadgeLayout.hpp"
 #include "VarneloApp/ui/QuietPanel.hpp"
 #include "VarneloApp/ui/SettingsWindow.hpp"
+#include "VarneloApp/ui/SpeechSettingsView.hpp"
+#include "VarneloApp/ui/SummarySettingsView.hpp"
+#include "VarneloApp/ui/TranscriptAppearanceSettings.hpp"
 #include "VarneloApp/ui/TranscriptSpeakerBadge.hpp"
 #include "support/widgets/WidgetTesting.hpp"
 
 #include <gtest/gtest.h>
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -21,9 +30,18 @@
 
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace varnelo::test {
 namespace {
+
+// Layouts redone after the last change (a message shown, a pane loaded) are posted: the picture
+// shows them done.
+void settledScreenshot(QWidget& widget, const std::string& name) {
+    QCoreApplication::processEvents();
+    saveScreenshot(widget, name);
+}
 
 const char* nameOf(ColorScheme scheme) {
     return scheme == ColorScheme::dark ? "dark" : "light";
@@ -56,8 +74,13 @@ void seed(RecorderHarness& harness, const Uuid& meeting) {
 TEST(Screenshots, SettingsWindowInBothSchemes) {
     application();
     RecorderHarness harness;
-    harness.make(std::nullopt);
+    RecorderViewModel& model = harness.make(std::nullopt);
     harness.preferences.setString("localDataDirectory", (harness.temp / "Neuer Ordner").string());
+    // Fields and words, so their rows and chips are in the picture.
+    ASSERT_EQ(model.saveCustomFields({{Uuid::random(), "Kunde"}, {Uuid::random(), "Projektnummer"}}), std::nullopt);
+    SpeechConfiguration speech = model.inference().speechConfiguration();
+    speech.phrases = {"Kubernetes", "Nordwerk", "Sprint-Review"};
+    model.inference().saveSpeechConfiguration(speech);
     ScriptedFolderChooser chooser;
     const std::filesystem::path photos = harness.temp / "Fotos";
     std::filesystem::create_directories(photos);
@@ -66,14 +89,22 @@ TEST(Screenshots, SettingsWindowInBothSchemes) {
     for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
         MeetingTheme::apply(scheme);
         SettingsWindow window;
-        auto* view = new AppSettingsView(harness.model(), harness.preferences, chooser, harness.shell);
+        auto* view = new AppSettingsView(model, harness.preferences, chooser, harness.shell);
         window.setContent(view);
         window.present();
         // A refused choice, so the red message is in the picture too.
         view->chooseFolderButton()->click();
-        saveScreenshot(window, std::string("settings-window-") + nameOf(scheme));
+        settledScreenshot(window, std::string("settings-window-") + nameOf(scheme));
         QWidget* page = view->findChild<QScrollArea*>()->widget();
-        saveScreenshot(*page, std::string("settings-all-panes-") + nameOf(scheme));
+        settledScreenshot(*page, std::string("settings-all-panes-") + nameOf(scheme));
+        // Each section on its own, at the window's width.
+        const std::vector<std::pair<const char*, QWidget*>> panes{
+            {"general", view->runningFolder()->parentWidget()}, {"retention", view->retention()},
+            {"transcript", view->transcriptAppearance()},        {"fields", view->fields()},
+            {"speech", view->speech()},                          {"summary", view->summary()}};
+        for (const auto& [name, pane] : panes) {
+            settledScreenshot(*view->sectionOf(pane), std::string("settings-pane-") + name + "-" + nameOf(scheme));
+        }
     }
     MeetingTheme::apply(ColorScheme::light);
 }
@@ -91,28 +122,29 @@ TEST(Screenshots, MeetingEditorsInBothSchemes) {
         layout->setContentsMargins(24, 24, 24, 24);
         layout->addWidget(MeetingTheme::label(QStringLiteral("Meeting-Angaben"), MeetingTheme::TextStyle::headline, &page));
         layout->addWidget(new QuietPanel(MeetingMetadataEditor::forMeeting(harness.model(), meeting), &page));
-        auto* speakers = new QHBoxLayout;
-        speakers->addWidget(new TranscriptSpeakerBadge(QStringLiteral("Ich · Mikrofon"), SpeakerColorPreset::sage, &page));
-        speakers->addWidget(new TranscriptSpeakerBadge(QStringLiteral("Sprecher 2"), SpeakerColorPreset::ocean, &page));
-        speakers->addWidget(new TranscriptSpeakerBadge(
+        // Speaker badges wrap as the transcript pane places them: a long name on two lines, cut.
+        auto* speakers = new QWidget(&page);
+        new ParticipantBadgeLayout(speakers, 8);
+        speakers->layout()->addWidget(new TranscriptSpeakerBadge(QStringLiteral("Ich · Mikrofon"), SpeakerColorPreset::sage));
+        speakers->layout()->addWidget(new TranscriptSpeakerBadge(QStringLiteral("Sprecher 2"), SpeakerColorPreset::ocean));
+        speakers->layout()->addWidget(new TranscriptSpeakerBadge(
             QStringLiteral("Ein Sprecher mit einem sehr langen Namen, der auf zwei Zeilen umbricht und dann abgeschnitten wird"),
-            SpeakerColorPreset::amber, &page));
-        speakers->addStretch(1);
-        layout->addLayout(speakers);
+            SpeakerColorPreset::amber));
+        layout->addWidget(speakers);
         page.resize(560, page.heightForWidth(560) > 0 ? page.heightForWidth(560) : page.sizeHint().height());
         page.show();
-        saveScreenshot(page, std::string("meeting-details-editor-") + nameOf(scheme));
+        settledScreenshot(page, std::string("meeting-details-editor-") + nameOf(scheme));
 
         auto* sheet = new MeetingRenameSheet(harness.model(), *harness.model().libraryState().meeting(meeting), &page);
         sheet->open();
-        saveScreenshot(*sheet, std::string("rename-sheet-") + nameOf(scheme));
+        settledScreenshot(*sheet, std::string("rename-sheet-") + nameOf(scheme));
         // A library file that cannot be replaced: the sheet shows why.
         const std::filesystem::path library = harness.dataFolder() / "library.json";
         const std::filesystem::path kept = harness.temp / "library.json";
         std::filesystem::rename(library, kept);
         std::filesystem::create_directories(library / "blockiert");
         sheet->saveButton()->click();
-        saveScreenshot(*sheet, std::string("rename-sheet-error-") + nameOf(scheme));
+        settledScreenshot(*sheet, std::string("rename-sheet-error-") + nameOf(scheme));
         std::filesystem::remove_all(library);
         std::filesystem::rename(kept, library);
         sheet->close();

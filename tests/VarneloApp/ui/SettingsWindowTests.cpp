@@ -54,6 +54,12 @@ void typeInto(QWidget* field, const QString& text) {
     QTest::keyClicks(field, text);
 }
 
+// Text the keyboard helpers cannot type (control characters, letters beyond ASCII) arrives as a
+// paste does.
+void paste(QLineEdit* field, const QString& text) {
+    field->insert(text);
+}
+
 void pressReturn(QWidget* field) {
     QTest::keyClick(field, Qt::Key_Return);
 }
@@ -242,7 +248,7 @@ TEST_F(Settings, TheFieldsPaneRefusesWithTheCoresMessageAndStoresTheLibrary) {
 
     for (const QString& name : {QStringLiteral("Datüm"), QStringLiteral(" ")}) {
         pane->newNameField()->clear();
-        typeInto(pane->newNameField(), name);
+        paste(pane->newNameField(), name);
         pressReturn(pane->newNameField());
         EXPECT_EQ(pane->error(), invalidFields);
         EXPECT_TRUE(pane->rows().empty());
@@ -250,7 +256,7 @@ TEST_F(Settings, TheFieldsPaneRefusesWithTheCoresMessageAndStoresTheLibrary) {
     pane->newNameField()->clear();
     typeInto(pane->newNameField(), QStringLiteral("Kunde"));
     click(pane->addButton());
-    typeInto(pane->newNameField(), QStringLiteral("KÜNDE"));
+    paste(pane->newNameField(), QStringLiteral("KÜNDE"));
     pressReturn(pane->newNameField());
     EXPECT_EQ(pane->error(), invalidFields);
     ASSERT_EQ(pane->rows().size(), 1u);
@@ -296,7 +302,7 @@ TEST_F(Settings, TheSpeechPaneStoresItsDefaultsAndTheEditorRefusesBadWords) {
     EXPECT_TRUE(pane->parakeetNote()->isVisible());
 
     VocabularyEditor* words = pane->vocabulary();
-    typeInto(words->input(), QString::fromUtf8("Ein\u0007Wort"));
+    paste(words->input(), QString::fromUtf8("Ein\u0007Wort"));
     pressReturn(words->input());
     EXPECT_EQ(words->message(), "Ein Begriff darf maximal 100 Zeichen und keine Steuerzeichen enthalten.");
     words->input()->clear();

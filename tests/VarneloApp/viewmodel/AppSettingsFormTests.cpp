@@ -92,6 +92,20 @@ TEST_F(DataFolderChoice, AChosenFolderWaitsForTheNextStartUntilDiscarded) {
     EXPECT_FALSE(form->storageChangePending());
 }
 
+TEST_F(DataFolderChoice, TheNextStartRunsOnTheChosenFolderAndNothingIsPendingThen) {
+    const std::filesystem::path next = folder("Neu");
+    ASSERT_TRUE(choose(next));
+    EXPECT_NE(model->root(), next);
+
+    form.reset();
+    harness.release();
+    model = &harness.make(std::nullopt);
+    EXPECT_EQ(model->root(), next);
+    EXPECT_NE(model->database(), nullptr) << "its job database is open";
+    form = std::make_unique<AppSettingsForm>(harness.preferences, chooser, model->root());
+    EXPECT_FALSE(form->storageChangePending());
+}
+
 TEST_F(DataFolderChoice, AnUnsuitableFolderIsRefusedWithItsReasonAndThePendingChoiceStays) {
     const std::filesystem::path next = folder("Neu");
     choose(next);

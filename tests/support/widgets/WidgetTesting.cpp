@@ -16,14 +16,16 @@ QApplication& application() {
     return *app;
 }
 
-void saveScreenshot(QWidget& widget, const std::string& name) {
+void saveScreenshot(QWidget& widget, const std::string& name) { saveScreenshot(widget.grab(), name); }
+
+void saveScreenshot(const QPixmap& picture, const std::string& name) {
     const char* build = std::getenv("VARNELO_TEST_BINARY_DIR");
     if (build == nullptr) return;
     const std::filesystem::path folder = std::filesystem::path(build) / "test-output";
     std::filesystem::create_directories(folder);
     // Drawn on an X server ("-x11") or offscreen: both are kept, side by side.
     const std::string platform = QGuiApplication::platformName() == QLatin1String("xcb") ? "-x11" : "";
-    EXPECT_TRUE(widget.grab().save(QString::fromStdString((folder / (name + platform + ".png")).string())));
+    EXPECT_TRUE(picture.save(QString::fromStdString((folder / (name + platform + ".png")).string())));
 }
 
 }  // namespace varnelo::test

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QPixmap>
 #include <QWidget>
 
 #include <string>
@@ -15,5 +16,7 @@ QApplication& application();
 // Writes `widget` as "<name>.png" (on an X display "<name>-x11.png") into "test-output" of the
 // build folder, for a person to look at.
 void saveScreenshot(QWidget& widget, const std::string& name);
+// The same for a picture put together by the test (a window with its open popups).
+void saveScreenshot(const QPixmap& picture, const std::string& name);
 
 }  // namespace varnelo::test

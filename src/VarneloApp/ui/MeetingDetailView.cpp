@@ -1,0 +1,183 @@
+#include "VarneloApp/ui/MeetingDetailView.hpp"
+
+#include "MeetingCore/MeetingEntry.hpp"
+#include "VarneloApp/ui/MeetingContentTabs.hpp"
+#include "VarneloApp/ui/MeetingControlButtonStyle.hpp"
+#include "VarneloApp/ui/MeetingEmptyState.hpp"
+#include "VarneloApp/ui/MeetingHeaderView.hpp"
+#include "VarneloApp/ui/MeetingNotesView.hpp"
+#if __has_include("VarneloApp/ui/MeetingRenameSheet.hpp")
+#include "VarneloApp/ui/MeetingRenameSheet.hpp"
+#define VARNELO_HAS_RENAME_SHEET 1
+#endif
+#include "VarneloApp/ui/MeetingTheme.hpp"
+#include "VarneloApp/ui/QuietPanel.hpp"
+#include "VarneloApp/ui/RecordingControlsView.hpp"
+#include "VarneloApp/ui/StatusNotice.hpp"
+#include "VarneloApp/viewmodel/RecorderViewModel.hpp"
+#include "VarneloApp/viewmodel/WorkspaceState.hpp"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace varnelo {
+namespace {
+
+// The pane's page on the canvas colour.
+class Page : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter(this).fillRect(rect(), MeetingTheme::colour(MeetingTheme::Colour::canvas, this));
+    }
+};
+
+}  // namespace
+
+MeetingDetailView::MeetingDetailView(RecorderViewModel& model, const MeetingEntry& meeting,
+                                     MeetingDetailState::TabBinding tab, MeetingQuestions& questions, QWidget* parent)
+    : QScrollArea(parent), state_(MeetingDetailState::make(model, meeting, std::move(tab), questions)) {
+    setObjectName(QStringLiteral("meeting-detail-scroll"));
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+
+    auto* page = new Page;
+    auto* centring = new QHBoxLayout(page);
+    centring->setContentsMargins(40, 40, 40, 40);
+    auto* content = new QWidget(page);
+    content->setMaximumWidth(contentWidth);
+    centring->addWidget(content, 1);
+    page_ = new QVBoxLayout(content);
+    page_->setContentsMargins(0, 0, 0, 0);
+    page_->setSpacing(28);
+    page_->addWidget(header_ = new MeetingHeaderView(*state_, content));
+    recording_ = new RecordingControlsView;
+    page_->addWidget(recordingPanel_ = new QuietPanel(recording_, content));
+    page_->addWidget(audioRow_ = makeAudioRow(content));
+    page_->addWidget(error_ = new StatusNotice(QString(), true, content));
+    page_->addWidget(warning_ = new StatusNotice(QString(), false, content));
+    tabs_ = new MeetingContentTabs(QString::fromStdString(state_->activeTab()), content);
+    page_->addWidget(tabs_);
+    page_->addStretch(1);
+    setWidget(page);
+
+    MeetingDetailState& state = *state_;
+    connect(tabs_, &MeetingContentTabs::picked, this, [&state](const QString& title) { state.setActiveTab(title.toStdString()); });
+    connect(recording_, &RecordingControlsView::cancelStartRequested, this, [&state] { state.cancelStart(); });
+    connect(recording_, &RecordingControlsView::pauseRequested, this, [&state] { state.togglePause(); });
+    connect(recording_, &RecordingControlsView::muteRequested, this, [&state] { state.toggleMute(); });
+    connect(recording_, &RecordingControlsView::stopRequested, this, [&state] { state.stop(); });
+
+    for (const RecorderChange group : {RecorderChange::library, RecorderChange::recording, RecorderChange::messages,
+                                       RecorderChange::drafts, RecorderChange::processing, RecorderChange::sources}) {
+        subscriptions_.push_back(model.observe(group, [this] { render(); }));
+    }
+    subscriptions_.push_back(model.observe(RecorderChange::meters, [this] { renderRecording(); }));
+    subscriptions_.push_back(state_->observe([this] { render(); }));
+    render();
+}
+
+MeetingDetailView::~MeetingDetailView() {
+    // The sheet belongs to the window; it must not outlive the meeting it edits.
+    if (renameSheet_ != nullptr) renameSheet_->deleteLater();
+}
+
+WorkspaceDetailColumn::MeetingViewFactory MeetingDetailView::factory(MeetingQuestions& questions) {
+    return [&questions](WorkspaceState& workspace, const MeetingEntry& meeting, QWidget* parent) -> QWidget* {
+        MeetingDetailState::TabBinding tab{[&workspace] { return workspace.activeTab(); },
+                                           [&workspace](const std::string& chosen) { workspace.setActiveTab(chosen); }};
+        return new MeetingDetailView(workspace.model(), meeting, std::move(tab), questions, parent);
+    };
+}
+
+QWidget* MeetingDetailView::makeAudioRow(QWidget* parent) {
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(14);
+    layout->addStretch(1);
+    fullAudio_ = new QPushButton(QStringLiteral("Audiodateien …"), row);
+    reprocess_ = new QPushButton(QStringLiteral("Erneut verarbeiten …"), row);
+    for (QPushButton* button : {fullAudio_, reprocess_}) {
+        MeetingControlButtonStyle::apply(button);
+        layout->addWidget(button);
+    }
+    connect(fullAudio_, &QPushButton::clicked, this, [this] { state_->showFullAudio(); });
+    connect(reprocess_, &QPushButton::clicked, this, [this] { state_->askReprocess(); });
+    return row;
+}
+
+MeetingNotesView* MeetingDetailView::notes() const { return qobject_cast<MeetingNotesView*>(content_); }
+
+void MeetingDetailView::showEvent(QShowEvent* event) {
+    QScrollArea::showEvent(event);
+    if (appeared_) return;
+    appeared_ = true;
+    state_->appear();
+}
+
+void MeetingDetailView::render() {
+    header_->render();
+    const bool active = state_->active();
+    recordingPanel_->setVisible(active);
+    audioRow_->setVisible(!active);
+    renderRecording();
+    fullAudio_->setEnabled(state_->canShowFullAudio());
+    reprocess_->setEnabled(state_->canReprocess());
+    const RecorderViewModel& model = state_->model();
+    error_->setVisible(model.errorMessage().has_value());
+    if (model.errorMessage()) error_->setNotice(QString::fromStdString(*model.errorMessage()), true);
+    warning_->setVisible(model.warning().has_value());
+    if (model.warning()) warning_->setNotice(QString::fromStdString(*model.warning()), false);
+    tabs_->setSelection(QString::fromStdString(state_->activeTab()));
+    showTabContent();
+    followRename();
+}
+
+void MeetingDetailView::renderRecording() {
+    if (state_->active()) recording_->render(state_->recordingState());
+}
+
+// Each tab's content is made when it is chosen: a results pane starts fresh and loads again.
+void MeetingDetailView::showTabContent() {
+    const Content wanted = state_->showsNotes() ? Content::notes : state_->showsSummary() ? Content::summary : Content::transcript;
+    if (wanted == shownContent_) {
+        if (MeetingNotesView* shown = notes()) shown->render();
+        return;
+    }
+    shownContent_ = wanted;
+    QWidget* next = wanted == Content::notes ? new MeetingNotesView(*state_, this) : resultsPane(wanted == Content::summary, this);
+    if (content_ != nullptr) {
+        delete page_->replaceWidget(content_, next);
+        content_->deleteLater();
+    } else {
+        page_->insertWidget(page_->indexOf(tabs_) + 1, next);
+    }
+    content_ = next;
+}
+
+QWidget* MeetingDetailView::resultsPane(bool summary, QWidget* parent) {
+    return summary ? new MeetingEmptyState(QStringLiteral("Zusammenfassung"), Symbol::sparkles,
+                                           QStringLiteral("Die Zusammenfassung erscheint hier."), parent)
+                   : new MeetingEmptyState(QStringLiteral("Transkript"), Symbol::textBubble,
+                                           QStringLiteral("Das Transkript erscheint hier."), parent);
+}
+
+void MeetingDetailView::followRename() {
+#ifdef VARNELO_HAS_RENAME_SHEET
+    if (!state_->showRename() || renameSheet_ != nullptr) return;
+    auto* sheet = new MeetingRenameSheet(state_->model(), state_->meeting(), window());
+    renameSheet_ = sheet;
+    connect(sheet, &QDialog::finished, this, [this] { state_->renameClosed(); });
+    sheet->open();
+#endif
+}
+
+}  // namespace varnelo

@@ -1,0 +1,132 @@
+#include "VarneloApp/ui/MeetingNotesView.hpp"
+
+#include "VarneloApp/ui/MeetingControlButtonStyle.hpp"
+#if __has_include("VarneloApp/ui/MeetingMetadataEditor.hpp")
+#include "VarneloApp/ui/MeetingMetadataEditor.hpp"
+#define VARNELO_HAS_METADATA_EDITOR 1
+#endif
+#include "VarneloApp/ui/MeetingTheme.hpp"
+#include "VarneloApp/viewmodel/MeetingDetailState.hpp"
+#include "VarneloApp/viewmodel/RecorderViewModel.hpp"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace varnelo {
+namespace {
+
+using TextStyle = MeetingTheme::TextStyle;
+
+// The notes editor's rounded panel.
+class NotesPanel : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(MeetingTheme::colour(MeetingTheme::Colour::panel, this));
+        painter.drawRoundedRect(QRectF(rect()), 12, 12);
+    }
+};
+
+// A hairline with 4 of room above and below.
+class Divider : public QWidget {
+public:
+    explicit Divider(QWidget* parent) : QWidget(parent) { setFixedHeight(9); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter(this).fillRect(QRect(0, 4, width(), 1), MeetingTheme::colour(MeetingTheme::Colour::line, this));
+    }
+};
+
+}  // namespace
+
+MeetingNotesView::MeetingNotesView(MeetingDetailState& state, QWidget* parent) : QWidget(parent), state_(state) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+    column->addWidget(makeTitleRow());
+#ifdef VARNELO_HAS_METADATA_EDITOR
+    details_ = new MeetingMetadataEditor(this);
+    connect(details_, &MeetingMetadataEditor::metadataEdited, this,
+            [this](const MeetingMetadata& metadata) { state_.setMetadata(metadata); });
+    column->addWidget(details_);
+#endif
+    column->addWidget(new Divider(this));
+    column->addWidget(MeetingTheme::label(QStringLiteral("Deine Notizen"), TextStyle::headline, this));
+    column->addWidget(makeEditor());
+    QLabel* help = MeetingTheme::label(
+        QStringLiteral("Angaben und Notizen werden nach spätestens einer Minute automatisch gespeichert. „Speichern“ "
+                       "sichert sofort. Kopieren und Export verwenden deine aktuellen Eingaben."),
+        TextStyle::callout, this);
+    MeetingTheme::makeSecondary(help);
+    help->setWordWrap(true);
+    column->addWidget(help);
+    render();
+}
+
+QWidget* MeetingNotesView::makeTitleRow() {
+    auto* row = new QWidget(this);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(MeetingTheme::label(QStringLiteral("Meeting-Angaben & Notizen"), TextStyle::headline, row));
+    layout->addStretch(1);
+    status_ = MeetingTheme::label({}, TextStyle::caption, row);
+    MeetingTheme::makeSecondary(status_);
+    layout->addWidget(status_);
+    save_ = new QPushButton(QStringLiteral("Speichern"), row);
+    MeetingControlButtonStyle::apply(save_);
+    save_->setToolTip(QStringLiteral("Speichern (Strg+S)"));
+    connect(save_, &QPushButton::clicked, this, [this] { state_.save(); });
+    // Saves at once, wherever the focus is in the window; with nothing to save it does nothing.
+    auto* shortcut = new QShortcut(QKeySequence::Save, this);
+    connect(shortcut, &QShortcut::activated, this, [this] {
+        if (state_.canSave()) state_.save();
+    });
+    layout->addWidget(save_);
+    return row;
+}
+
+QWidget* MeetingNotesView::makeEditor() {
+    auto* panel = new NotesPanel(this);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(12, 12, 12, 12);
+    editor_ = new QPlainTextEdit(panel);
+    editor_->setFrameShape(QFrame::NoFrame);
+    editor_->setPlaceholderText(QString::fromUtf8(placeholder));
+    editor_->setAccessibleName(QStringLiteral("Meeting-Notizen"));
+    editor_->setTabChangesFocus(true);
+    // The panel shows through; the text keeps following the scheme's palette.
+    QPalette clear = editor_->palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    editor_->setPalette(clear);
+    panel->setMinimumHeight(300);
+    layout->addWidget(editor_);
+    connect(editor_, &QPlainTextEdit::textChanged, this, [this] { state_.setDraft(editor_->toPlainText().toStdString()); });
+    return panel;
+}
+
+void MeetingNotesView::render() {
+    const QString draft = QString::fromStdString(state_.draft());
+    // Only a change from elsewhere replaces the text; typing keeps the cursor where it is.
+    if (editor_->toPlainText() != draft) editor_->setPlainText(draft);
+#ifdef VARNELO_HAS_METADATA_EDITOR
+    details_->setDefinitions(state_.model().libraryState().customFields.value_or(std::vector<MeetingFieldDefinition>{}));
+    const MeetingMetadata metadata = state_.metadata();
+    if (details_->metadata() != metadata) details_->setMetadata(metadata);
+#endif
+    status_->setText(QString::fromStdString(state_.saveStatusText()));
+    save_->setEnabled(state_.canSave());
+}
+
+}  // namespace varnelo

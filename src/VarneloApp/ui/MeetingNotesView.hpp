@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace varnelo {
+
+class MeetingDetailState;
+class MeetingMetadataEditor;
+
+// The "Notizen" tab of a meeting's pane: the meeting's details and the notes, whether they are
+// saved, "Speichern" (also Ctrl+S), and the hint that both are saved by themselves within a
+// minute. Every keystroke goes to the state at once; the state decides what is saved when.
+class MeetingNotesView : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr const char* placeholder = "Gedanken, Fragen und nächste Schritte …";
+
+    explicit MeetingNotesView(MeetingDetailState& state, QWidget* parent = nullptr);
+
+    // Draws the status, the button and (when they differ from what is shown) text and details.
+    void render();
+
+    QLabel* saveStatus() const { return status_; }
+    QPushButton* saveButton() const { return save_; }
+    QPlainTextEdit* editor() const { return editor_; }
+    MeetingMetadataEditor* detailsEditor() const { return details_; }
+
+private:
+    QWidget* makeTitleRow();
+    QWidget* makeEditor();
+
+    MeetingDetailState& state_;
+    QLabel* status_ = nullptr;
+    QPushButton* save_ = nullptr;
+    MeetingMetadataEditor* details_ = nullptr;
+    QPlainTextEdit* editor_ = nullptr;
+};
+
+}  // namespace varnelo

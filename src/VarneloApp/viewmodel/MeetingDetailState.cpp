@@ -1,0 +1,206 @@
+#include "VarneloApp/viewmodel/MeetingDetailState.hpp"
+
+#include "MeetingCore/SpeechConfiguration.hpp"
+#include "MeetingCore/SpeechModel.hpp"
+#include "VarneloApp/viewmodel/MeetingQuestions.hpp"
+#include "VarneloApp/viewmodel/RecorderViewModel.hpp"
+
+#include <utility>
+
+namespace varnelo {
+
+std::shared_ptr<MeetingDetailState> MeetingDetailState::make(RecorderViewModel& model, const MeetingEntry& meeting,
+                                                             TabBinding tab, MeetingQuestions& questions) {
+    std::shared_ptr<MeetingDetailState> state(new MeetingDetailState(model, meeting, std::move(tab), questions));
+    const std::weak_ptr<MeetingDetailState> weak = state;
+    state->librarySubscription_ = model.observe(RecorderChange::library, [weak] {
+        const auto alive = weak.lock();
+        if (!alive) return;
+        if (const MeetingEntry* current = alive->model_.libraryState().meeting(alive->lastSeen_.id)) {
+            alive->lastSeen_ = *current;
+        }
+    });
+    return state;
+}
+
+MeetingDetailState::MeetingDetailState(RecorderViewModel& model, const MeetingEntry& meeting, TabBinding tab,
+                                       MeetingQuestions& questions)
+    : model_(model), lastSeen_(meeting), tab_(std::move(tab)), questions_(questions) {
+    if (const MeetingEntry* current = model_.libraryState().meeting(meeting.id)) lastSeen_ = *current;
+}
+
+ChangeObservers::Subscription MeetingDetailState::observe(ChangeObservers::Observer observer) {
+    return observers_.subscribe(std::move(observer));
+}
+
+const MeetingEntry& MeetingDetailState::meeting() const { return lastSeen_; }
+
+bool MeetingDetailState::active() const { return model_.activeSessionID() == lastSeen_.id; }
+
+// Tabs ------------------------------------------------------------------------------------------------
+
+void MeetingDetailState::setActiveTab(const std::string& tab) {
+    if (tab == activeTab()) return;
+    tab_.set(tab);
+    observers_.notify();
+}
+
+MeetingExport::Content MeetingDetailState::exportContent(const std::string& tab) {
+    if (tab == transcriptTab) return MeetingExport::Content::transcript;
+    if (tab == summaryTab) return MeetingExport::Content::summary;
+    return MeetingExport::Content::all;
+}
+
+// Header and actions -----------------------------------------------------------------------------
+
+MeetingHeader MeetingDetailState::header() const { return MeetingHeader::of(meeting(), model_.libraryState().projects); }
+
+void MeetingDetailState::togglePin() {
+    model_.editMeeting(meeting().id, [](MeetingEntry& entry) { entry.pinned = !entry.pinned; });
+}
+
+MeetingActions::State MeetingDetailState::actionState() const { return MeetingActions::State::of(model_, meeting().id); }
+
+std::vector<MeetingActions::Entry> MeetingDetailState::menu() const {
+    return MeetingActions::menu(actionState(), model_.libraryState().projects);
+}
+
+void MeetingDetailState::perform(const MeetingActions::Entry& entry) {
+    const Uuid id = meeting().id;
+    switch (entry.action) {
+        case MeetingActions::Action::rename:
+            showRename_ = true;
+            observers_.notify();
+            return;
+        case MeetingActions::Action::assignProject:
+            model_.editMeeting(id, [&entry](MeetingEntry& stored) { stored.projectID = entry.project; });
+            return;
+        case MeetingActions::Action::exportMarkdown: model_.exportMeeting(id, false, exportContent(activeTab())); return;
+        case MeetingActions::Action::exportText: model_.exportMeeting(id, true, exportContent(activeTab())); return;
+        case MeetingActions::Action::reveal: model_.revealMeeting(id); return;
+        case MeetingActions::Action::trashAudio: askTrashAudio(); return;
+        case MeetingActions::Action::trashMeeting: askTrashMeeting(); return;
+    }
+}
+
+void MeetingDetailState::renameClosed() {
+    if (!showRename_) return;
+    showRename_ = false;
+    observers_.notify();
+}
+
+// Audio buttons and confirmations -------------------------------------------------------------------
+
+void MeetingDetailState::showFullAudio() { model_.showFullAudio(meeting().id); }
+
+void MeetingDetailState::askReprocess() {
+    ask(&MeetingDetailState::reprocessConfirm_, reprocessConfirmation(),
+        [](MeetingDetailState& state) { state.model_.reprocessAudio(state.meeting().id); });
+}
+
+void MeetingDetailState::askTrashAudio() {
+    ask(&MeetingDetailState::deleteAudioConfirm_, MeetingConfirmation::audioToTrash(),
+        [](MeetingDetailState& state) { state.model_.trashAudioOnly(state.meeting().id); });
+}
+
+void MeetingDetailState::askTrashMeeting() {
+    ask(&MeetingDetailState::deleteConfirm_, MeetingConfirmation::meetingToTrash(),
+        [](MeetingDetailState& state) { state.model_.trashMeeting(state.meeting().id); });
+}
+
+// One question at a time per kind; the answer closes it, and only a confirmation acts. The
+// pane may be gone by then: the answer then does nothing.
+void MeetingDetailState::ask(bool MeetingDetailState::*flag, const MeetingConfirmation& question,
+                             std::function<void(MeetingDetailState&)> confirmed) {
+    if (this->*flag) return;
+    this->*flag = true;
+    observers_.notify();
+    questions_.confirm(question, [weak = weak_from_this(), flag, confirmed = std::move(confirmed)](bool yes) {
+        const auto state = weak.lock();
+        if (!state) return;
+        state.get()->*flag = false;
+        state->observers_.notify();
+        if (yes) confirmed(*state);
+    });
+}
+
+MeetingConfirmation MeetingDetailState::reprocessConfirmation() const {
+    const SpeechConfiguration& defaults = model_.inference().speechConfiguration();
+    std::size_t phrases = 0;
+    if (defaults.model == SpeechModel::nemotron) {
+        try {
+            phrases = defaults
+                          .addingMeetingPhrases(metadata().transcriptionPhrases.value_or(std::vector<std::string>{}))
+                          .phrases.size();
+        } catch (...) {
+            // Too many or too long terms: reprocessing itself will say so.
+            phrases = 0;
+        }
+    }
+    return MeetingConfirmation::reprocess(displayName(defaults.model), phrases);
+}
+
+// Notes and details ------------------------------------------------------------------------------
+
+void MeetingDetailState::appear() {
+    const auto drafts = model_.noteDrafts().find(meeting().id);
+    const std::string loaded = drafts != model_.noteDrafts().end() ? drafts->second : meeting().notes;
+    if (loaded == draft_) return;
+    draft_ = loaded;
+    draftChanged();
+}
+
+void MeetingDetailState::setDraft(const std::string& draft) {
+    if (draft == draft_) return;
+    draft_ = draft;
+    draftChanged();
+}
+
+void MeetingDetailState::draftChanged() {
+    model_.setNoteDraft(meeting().id, draft_);
+    saveStatus_.clear();
+    observers_.notify();
+}
+
+MeetingMetadata MeetingDetailState::metadata() const { return model_.metadata(meeting()); }
+
+void MeetingDetailState::setMetadata(const MeetingMetadata& metadata) {
+    model_.setMetadataDraft(meeting().id, metadata);
+    assignSaveStatus({});
+}
+
+std::string MeetingDetailState::saveStatusText() const {
+    const MeetingEntry& entry = meeting();
+    if (draft_ != entry.notes || model_.hasDetailChanges(entry)) return pendingSave;
+    if (model_.automaticallySavedMeetings().contains(entry.id)) return savedAutomatically;
+    return saveStatus_;
+}
+
+bool MeetingDetailState::canSave() const {
+    return draft_ != meeting().notes || model_.hasDetailChanges(meeting());
+}
+
+void MeetingDetailState::save() {
+    const Uuid id = meeting().id;
+    model_.setNoteDraft(id, draft_);
+    if (model_.saveDetails(id)) assignSaveStatus(savedByUser);
+}
+
+void MeetingDetailState::assignSaveStatus(const std::string& status) {
+    if (status == saveStatus_) return;
+    saveStatus_ = status;
+    observers_.notify();
+}
+
+// Recording controls --------------------------------------------------------------------------------
+
+RecordingControls::State MeetingDetailState::recordingState() const {
+    return RecordingControls::State::of(model_, meeting().chunkCount);
+}
+
+void MeetingDetailState::cancelStart() { model_.cancelStart(); }
+void MeetingDetailState::togglePause() { model_.togglePause(); }
+void MeetingDetailState::toggleMute() { model_.toggleMute(); }
+void MeetingDetailState::stop() { model_.stop(); }
+
+}  // namespace varnelo

@@ -1,0 +1,323 @@
+#include "MeetingViewTesting.hpp"
+
+#include "RecordingSteps.hpp"
+
+#include "VarneloApp/capture/AudioDeadlineError.hpp"
+#include "VarneloApp/ui/MeetingContentTabs.hpp"
+#include "VarneloApp/ui/MeetingNotesView.hpp"
+#include "VarneloApp/ui/QuietPanel.hpp"
+#include "VarneloApp/ui/RecordingControlsView.hpp"
+#include "VarneloApp/ui/StatusNotice.hpp"
+#include "VarneloApp/ui/TrackMeter.hpp"
+#include "MeetingCore/WorkScheduler.hpp"
+#include "support/FileTree.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace varnelo::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string textOf(const QLabel* label) { return label->text().toStdString(); }
+
+TEST(MeetingDetailView, TheHeaderReadsAsStoredAndNeverAsMarkup) {
+    ShownMeeting shown;
+    const Uuid interrupted = Uuid::random();
+    const Uuid damaged = Uuid::random();
+    MeetingEntry entry = SeededMeetings::entryOf(interrupted, MeetingEntry::interrupted, {});
+    entry.title = "<b>x</b> & %1";
+    entry.createdAt = Date::fromUnixSeconds(1797270090);
+    entry.duration = 3725.9;
+    shown.seed.enter(entry);
+    entry.id = damaged;
+    entry.title = "Beschädigt";
+    entry.state = "completed";
+    entry.duration = 1e20;
+    shown.seed.enter(entry);
+
+    const struct {
+        Uuid meeting;
+        std::string title;
+        std::string info;
+        bool project;
+    } cases[] = {
+        {shown.finished, "Kundengespräch Müller & Partner", "14. Dez. 2026, 18:41   ·   Aufnahme beendet   ·   00:00:25", true},
+        {interrupted, "<b>x</b> & %1", "14. Dez. 2026, 18:41   ·   Unterbrochen · Audio prüfen   ·   01:02:05", false},
+        {damaged, "Beschädigt", "14. Dez. 2026, 18:41   ·   Aufnahme beendet", false},
+    };
+    for (const auto& each : cases) {
+        shown.show(each.meeting);
+        MeetingHeaderView& header = *shown.view->header();
+        EXPECT_EQ(textOf(header.title()), each.title);
+        EXPECT_EQ(header.title()->textFormat(), Qt::PlainText);
+        EXPECT_EQ(textOf(header.info()), each.info);
+        EXPECT_EQ(header.projectLine()->isVisible(), each.project) << each.title;
+        EXPECT_EQ(header.pinButton()->toolTip(), QStringLiteral("Anheften"));
+        if (each.project) EXPECT_EQ(textOf(header.projectName()), "Kunden");
+    }
+
+    // A meeting being recorded: its entry says so, and the controls replace the audio buttons.
+    shown.harness.model().setConsentConfirmed(true);
+    ASSERT_TRUE(RecordingSteps::start(shown.harness));
+    RecordingSteps::answerPreviews(shown.harness);
+    shown.show(shown.harness.model().activeSessionID().value_or(Uuid()));
+    EXPECT_NE(textOf(shown.view->header()->info()).find("Aufnahme läuft"), std::string::npos);
+    EXPECT_TRUE(shown.view->recordingPanel()->isVisible());
+    EXPECT_FALSE(shown.view->audioRow()->isVisible());
+}
+
+TEST(MeetingDetailView, PinAndProjectChangeTheLibraryAndTheHeaderFollows) {
+    ShownMeeting shown;
+    shown.show(shown.finished);
+    QTest::mouseClick(shown.view->header()->pinButton(), Qt::LeftButton);
+    shown.settle();
+    EXPECT_TRUE(LibrarySnapshot::read(shown.harness.dataFolder() / "library.json").meeting(shown.finished)->pinned);
+    EXPECT_EQ(shown.view->header()->pinButton()->toolTip(), QStringLiteral("Loslösen"));
+
+    QAction* assign = shown.menuAction("Projekt zuweisen");
+    ASSERT_NE(assign, nullptr);
+    ASSERT_NE(assign->menu(), nullptr);
+    assign->menu()->actions().at(0)->trigger();
+    shown.settle();
+    EXPECT_FALSE(shown.view->header()->projectLine()->isVisible());
+    EXPECT_EQ(shown.harness.model().libraryState().meeting(shown.finished)->projectID, std::nullopt);
+}
+
+TEST(MeetingDetailView, EveryMenuItemAndAudioButtonIsEnabledExactlyUnderItsConditions) {
+    ShownMeeting shown;
+    const Uuid removed = Uuid::random();
+    const Uuid failing = Uuid::random();
+    const Uuid silent = Uuid::random();
+    const auto removedChunks = shown.seed.record(removed, {AudioSource::microphone}, 10);
+    shown.seed.enter(SeededMeetings::entryOf(removed, MeetingEntry::completed, removedChunks));
+    const auto failingChunks = shown.seed.record(failing, {AudioSource::microphone}, 10);
+    WorkScheduler::enqueue(failingChunks, shown.seed.database, true);
+    while (const auto lease = shown.seed.database.claimNext(Date::now(), 600)) {
+        shown.seed.database.fail(*lease, "Modell fehlt", Date::now());
+    }
+    shown.seed.enter(SeededMeetings::entryOf(failing, MeetingEntry::completed, failingChunks));
+    shown.seed.enter(SeededMeetings::entryOf(silent, MeetingEntry::interrupted, {}));
+    shown.harness.make().trashAudioOnly(removed);
+    ASSERT_EQ(shown.harness.model().errorMessage(), std::nullopt);
+
+    const std::vector<std::string> everything{"Umbenennen", "Projekt zuweisen >", "Als Markdown exportieren …",
+                                              "Als Text exportieren …", "Im Dateimanager zeigen", "Nur Audio entfernen …",
+                                              "—", "In den Papierkorb …"};
+    std::vector<std::string> withoutAudio = everything;
+    withoutAudio[5] = "(Nur Audio entfernen …)";
+    std::vector<std::string> nothingRemovable = withoutAudio;
+    nothingRemovable[7] = "(In den Papierkorb …)";
+    const struct {
+        const char* name;
+        Uuid meeting;
+        std::vector<std::string> menu;
+        bool fullAudio;
+        bool reprocess;
+    } idle[] = {
+        {"finished", shown.finished, everything, true, true},
+        {"failed jobs", failing, everything, true, true},
+        {"audio removed", removed, withoutAudio, false, false},
+        {"no audio", silent, withoutAudio, false, false},
+    };
+    for (const auto& each : idle) {
+        shown.show(each.meeting);
+        EXPECT_EQ(shown.menu(), each.menu) << each.name;
+        EXPECT_EQ(shown.view->fullAudioButton()->isEnabled(), each.fullAudio) << each.name;
+        EXPECT_EQ(shown.view->reprocessButton()->isEnabled(), each.reprocess) << each.name;
+    }
+
+    // While another meeting records, nothing may be processed again; the recording's own
+    // meeting offers neither trash item.
+    shown.harness.model().setConsentConfirmed(true);
+    ASSERT_TRUE(RecordingSteps::start(shown.harness));
+    RecordingSteps::answerPreviews(shown.harness);
+    shown.show(shown.finished);
+    EXPECT_EQ(shown.menu(), everything);
+    EXPECT_TRUE(shown.view->fullAudioButton()->isEnabled());
+    EXPECT_FALSE(shown.view->reprocessButton()->isEnabled());
+    shown.show(*shown.harness.model().activeSessionID());
+    EXPECT_EQ(shown.menu(), nothingRemovable);
+}
+
+TEST(MeetingDetailView, NotesAreSavedByTheAutosaveOrAtOnceWithCtrlS) {
+    ShownMeeting shown;
+    shown.show(shown.finished);
+    MeetingNotesView* notes = shown.view->notes();
+    ASSERT_NE(notes, nullptr);
+    EXPECT_EQ(notes->editor()->toPlainText(), QStringLiteral("Angebot bis Freitag"));
+    EXPECT_FALSE(notes->saveButton()->isEnabled());
+    const auto onDisk = [&] {
+        return LibrarySnapshot::read(shown.harness.dataFolder() / "library.json").meeting(shown.finished)->notes;
+    };
+
+    notes->editor()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(notes->editor(), " und Termin");
+    shown.settle();
+    EXPECT_EQ(textOf(notes->saveStatus()), MeetingDetailState::pendingSave);
+    EXPECT_TRUE(notes->saveButton()->isEnabled());
+    shown.harness.main.advance(59s);
+    EXPECT_EQ(onDisk(), "Angebot bis Freitag");
+    shown.harness.main.advance(1s);
+    shown.settle();
+    EXPECT_EQ(onDisk(), "Angebot bis Freitag und Termin");
+    EXPECT_EQ(textOf(notes->saveStatus()), MeetingDetailState::savedAutomatically);
+    EXPECT_FALSE(notes->saveButton()->isEnabled());
+
+    QTest::keyClicks(notes->editor(), "en");
+    shown.view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(shown.view.get()));
+    QTest::keyClick(notes->editor(), Qt::Key_S, Qt::ControlModifier);
+    shown.settle();
+    EXPECT_EQ(onDisk(), "Angebot bis Freitag und Terminen");
+    EXPECT_EQ(textOf(notes->saveStatus()), MeetingDetailState::savedByUser);
+    EXPECT_FALSE(notes->saveButton()->isEnabled());
+    // Nothing changed: Ctrl+S does nothing.
+    const auto bytes = fileContent(shown.harness.dataFolder() / "library.json");
+    QTest::keyClick(notes->editor(), Qt::Key_S, Qt::ControlModifier);
+    shown.settle();
+    EXPECT_EQ(fileContent(shown.harness.dataFolder() / "library.json"), bytes);
+}
+
+TEST(MeetingDetailView, AFailedSaveKeepsTheTextAndShowsTheError) {
+    ShownMeeting shown;
+    shown.show(shown.finished);
+    MeetingNotesView* notes = shown.view->notes();
+    notes->editor()->setPlainText(QStringLiteral("Nicht verlieren"));
+    const auto file = shown.harness.dataFolder() / "library.json";
+    std::filesystem::remove(file);
+    std::filesystem::create_directories(file / "blockiert");
+
+    QTest::mouseClick(notes->saveButton(), Qt::LeftButton);
+    shown.settle();
+    EXPECT_EQ(notes->editor()->toPlainText(), QStringLiteral("Nicht verlieren"));
+    EXPECT_EQ(textOf(notes->saveStatus()), MeetingDetailState::pendingSave);
+    EXPECT_TRUE(shown.view->errorNotice()->isVisible());
+    EXPECT_EQ(shown.view->errorNotice()->text().toStdString(), shown.harness.model().errorMessage().value_or(""));
+    EXPECT_FALSE(shown.view->errorNotice()->text().isEmpty());
+
+    // Switching tabs and back keeps what was typed.
+    shown.view->tabs()->picked(QStringLiteral("Transkript"));
+    shown.settle();
+    EXPECT_EQ(shown.view->notes(), nullptr);
+    EXPECT_EQ(shown.tab, "Transkript");
+    shown.view->tabs()->picked(QStringLiteral("Notizen"));
+    shown.settle();
+    ASSERT_NE(shown.view->notes(), nullptr);
+    EXPECT_EQ(shown.view->notes()->editor()->toPlainText(), QStringLiteral("Nicht verlieren"));
+}
+
+TEST(MeetingDetailView, CancelledConfirmationsLeaveEverythingOnDisk) {
+    ShownMeeting shown;
+    shown.show(shown.finished);
+    const auto meetings = fileTree(shown.harness.dataFolder() / "Meetings");
+    const auto library = fileContent(shown.harness.dataFolder() / "library.json");
+    shown.questions.confirmed = false;
+
+    QTest::mouseClick(shown.view->reprocessButton(), Qt::LeftButton);
+    shown.menuAction("Nur Audio entfernen …")->trigger();
+    shown.menuAction("In den Papierkorb …")->trigger();
+    shown.settle();
+
+    std::vector<std::string> titles;
+    for (const MeetingConfirmation& question : shown.questions.asked) titles.push_back(question.title);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Gespeichertes Audio erneut verarbeiten?", "Nur das Audio entfernen?",
+                                                "Meeting in den Papierkorb verschieben?"}));
+    EXPECT_EQ(shown.questions.asked[0], shown.view->state().reprocessConfirmation());
+    EXPECT_EQ(fileTree(shown.harness.dataFolder() / "Meetings"), meetings);
+    EXPECT_EQ(fileContent(shown.harness.dataFolder() / "library.json"), library);
+    EXPECT_TRUE(shown.view->fullAudioButton()->isEnabled());
+
+    // Confirmed, the meeting goes to the trash.
+    shown.questions.confirmed = true;
+    shown.menuAction("In den Papierkorb …")->trigger();
+    shown.settle();
+    EXPECT_EQ(shown.harness.model().libraryState().meeting(shown.finished), nullptr);
+}
+
+TEST(MeetingDetailView, RecordingControlsFollowARecordingThroughAFailedStopAndItsRetry) {
+    ShownMeeting shown;
+    const Uuid meeting = RecordingSteps::recording(shown.harness);
+    RecordingSteps::answerPreviews(shown.harness);
+    shown.show(meeting);
+    RecordingControlsView& controls = *shown.view->recordingControls();
+    FakeRecordingCapture& capture = *shown.harness.capture();
+    capture.commit(AudioSource::microphone, 0, 10);
+    capture.emit(CaptureEvent::level(AudioSource::microphone, 0.6));
+    shown.settle();
+    EXPECT_EQ(textOf(controls.title()), "Aufnahme läuft");
+    EXPECT_EQ(textOf(controls.chunks()), "1 Abschnitte gesichert");
+    EXPECT_TRUE(controls.pauseButton()->isVisible());
+    EXPECT_FALSE(controls.retryButton()->isVisible());
+    EXPECT_FALSE(controls.preparingRow()->isVisible());
+
+    QTest::mouseClick(controls.pauseButton(), Qt::LeftButton);
+    shown.settle();
+    EXPECT_EQ(textOf(controls.title()), "Aufnahme pausiert");
+    EXPECT_EQ(controls.pauseButton()->text(), QStringLiteral("Fortsetzen"));
+    QTest::mouseClick(controls.pauseButton(), Qt::LeftButton);
+    shown.settle();
+    QTest::mouseClick(controls.muteButton(), Qt::LeftButton);
+    shown.settle();
+    EXPECT_EQ(textOf(controls.title()), "Aufnahme läuft");
+    EXPECT_EQ(controls.muteButton()->text(), QStringLiteral("Mikrofon an"));
+
+    capture.answerAtOnce = false;
+    QTest::mouseClick(controls.stopButton(), Qt::LeftButton);
+    shown.settle();
+    EXPECT_FALSE(controls.controlRow()->isEnabled());
+    EXPECT_TRUE(controls.progress()->isVisible());
+    shown.harness.main.advance(5s);
+    capture.answer(std::make_exception_ptr(AudioDeadlineError("Beenden wurde nicht bestätigt.")));
+    shown.settle();
+    EXPECT_TRUE(shown.view->recordingPanel()->isVisible());
+    EXPECT_EQ(textOf(controls.title()), "Aufnahme vorbereiten");
+    EXPECT_TRUE(controls.retryButton()->isVisible());
+    EXPECT_FALSE(controls.stopButton()->isVisible());
+
+    capture.answerAtOnce = true;
+    QTest::mouseClick(controls.retryButton(), Qt::LeftButton);
+    // The finalisation reads the chunks back on the view model's queues.
+    ASSERT_TRUE(shown.harness.runUntil([&] { return !shown.harness.model().activeSessionID().has_value(); }));
+    shown.settle();
+    EXPECT_FALSE(shown.view->recordingPanel()->isVisible());
+    EXPECT_TRUE(shown.view->audioRow()->isVisible());
+    EXPECT_TRUE(shown.view->fullAudioButton()->isEnabled());
+}
+
+TEST(MeetingDetailView, CancellingAStartThatIsStillPreparing) {
+    ShownMeeting shown;
+    auto& model = RecordingSteps::ready(shown.harness);
+    shown.harness.capturesAnswerAtOnce = false;
+    model.start();
+    shown.settle();
+    RecordingSteps::answerPreviews(shown.harness);
+    ASSERT_TRUE(model.activeSessionID().has_value());
+    shown.show(*model.activeSessionID());
+    RecordingControlsView& controls = *shown.view->recordingControls();
+    EXPECT_EQ(textOf(controls.title()), "Aufnahme vorbereiten");
+    ASSERT_TRUE(controls.preparingRow()->isVisible());
+    EXPECT_TRUE(controls.cancelStartButton()->isEnabled());
+
+    QTest::mouseClick(controls.cancelStartButton(), Qt::LeftButton);
+    RecordingSteps::answerAll(shown.harness, *shown.harness.capture());
+    shown.settle();
+    EXPECT_TRUE(model.previewSuppressed());
+    EXPECT_FALSE(model.isStarting());
+    EXPECT_FALSE(model.isRecording());
+}
+
+}  // namespace
+}  // namespace varnelo::test

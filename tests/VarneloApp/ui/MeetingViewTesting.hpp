@@ -1,0 +1,95 @@
+#pragma once
+
+#include "RecorderHarness.hpp"
+#include "ScriptedMeetingQuestions.hpp"
+#include "SeededMeetings.hpp"
+
+#include "VarneloApp/ui/MeetingDetailView.hpp"
+#include "VarneloApp/ui/MeetingHeaderView.hpp"
+#include "support/MachineTimeZone.hpp"
+#include "support/widgets/WidgetTesting.hpp"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace varnelo::test {
+
+// Meetings seeded through the core into the harness's data folder, and the pane of one of
+// them, shown offscreen; its confirmations answered by the test. Dates print in Berlin time.
+class ShownMeeting {
+public:
+    ShownMeeting() {
+        application();
+        harness.seedLibrary([this](LibrarySnapshot& library) { library.projects.push_back(project); });
+        const auto recorded = seed.record(finished, {AudioSource::microphone, AudioSource::meeting}, 25);
+        MeetingEntry entry = SeededMeetings::entryOf(finished, MeetingEntry::completed, recorded);
+        entry.title = "Kundengespräch Müller & Partner";
+        entry.createdAt = Date::fromUnixSeconds(1797270090);
+        entry.notes = "Angebot bis Freitag";
+        entry.projectID = project.id;
+        seed.enter(entry);
+    }
+    ~ShownMeeting() { view.reset(); }
+
+    // The view model, and the pane of `meeting`.
+    void show(const Uuid& meeting) {
+        if (!harness.shared()) harness.make();
+        view.reset();
+        view = std::make_unique<MeetingDetailView>(
+            harness.model(), *harness.model().libraryState().meeting(meeting),
+            MeetingDetailState::TabBinding{[this] { return tab; }, [this](const std::string& chosen) { tab = chosen; }},
+            questions);
+        view->resize(900, 900);
+        view->show();
+        settle();
+    }
+
+    // Runs the view model's tasks and Qt's queued events until neither has anything left.
+    void settle() {
+        for (int round = 0; round < 20; ++round) {
+            QApplication::processEvents();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            if (harness.main.runUntilIdle() == 0) break;
+        }
+        QApplication::processEvents();
+    }
+
+    // The actions menu as it opens now: "title" for an enabled item, "(title)" for a disabled
+    // one, "—" for a divider, "title >" for a submenu.
+    std::vector<std::string> menu() {
+        QMenu* menu = view->header()->actionsMenu();
+        Q_EMIT menu->aboutToShow();
+        std::vector<std::string> lines;
+        for (QAction* action : menu->actions()) {
+            const std::string text = action->text().toStdString();
+            if (action->isSeparator()) lines.push_back("—");
+            else if (action->menu() != nullptr) lines.push_back(text + " >");
+            else lines.push_back(action->isEnabled() ? text : "(" + text + ")");
+        }
+        return lines;
+    }
+    QAction* menuAction(const std::string& title) {
+        QMenu* menu = view->header()->actionsMenu();
+        Q_EMIT menu->aboutToShow();
+        for (QAction* action : menu->actions()) {
+            if (action->text().toStdString() == title) return action;
+        }
+        return nullptr;
+    }
+
+    MachineTimeZone berlin{"Europe/Berlin"};
+    RecorderHarness harness;
+    SeededMeetings seed{harness};
+    ScriptedMeetingQuestions questions;
+    MeetingProject project{Uuid::random(), "Kunden"};
+    Uuid finished = Uuid::random();
+    std::string tab = "Notizen";
+    std::unique_ptr<MeetingDetailView> view;
+};
+
+}  // namespace varnelo::test
