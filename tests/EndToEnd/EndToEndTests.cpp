@@ -143,11 +143,12 @@ protected:
     // Opens the meeting, reads its transcript, asks for a summary and opens a point's evidence.
     void readResults(const AccessibleApplication& windows, const AccessibleElement& row) {
         row.click();
-        windows.waitFor({"page tab", "Transkript"}).click();
-        windows.waitFor({"", "Sprecher", true}, processingLimit);
+        // The tabs are checkable buttons: a click picks one.
+        windows.waitFor({"check box", "Transkript"}).click();
+        windows.waitFor({"", "Sprecher", true}, 30s);
         screenshot(windows, "07-transcript");
 
-        windows.waitFor({"page tab", "Zusammenfassung"}).click();
+        windows.waitFor({"check box", "Zusammenfassung"}).click();
         windows.waitFor({"push button", "Zusammenfassen"}).press();
         windows.waitFor({"", summaryPoints[0], true}, processingLimit);
         screenshot(windows, "08-summary");

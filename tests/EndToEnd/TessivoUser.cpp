@@ -64,8 +64,12 @@ ChildProcess TessivoUser::start(const ChildProcess::Environment& desktop, const 
     environment["XDG_RUNTIME_DIR"] = (home / "runtime").string();
     environment["LC_ALL"] = "C.UTF-8";
     environment[ModelCatalog::overrideVariable] = (folder_ / "catalog.json").string();
-    // The workers inherit it: idle threads of the chat model sleep on the shared cores.
+    // The workers inherit these: idle threads of the chat model sleep on the shared cores, and
+    // the job of a speech worker that ended with the app returns to the queue after 20 seconds
+    // instead of two minutes.
     environment["OMP_WAIT_POLICY"] = "passive";
+    environment["VARNELO_WORKER_LEASE_SECONDS"] = "20";
+    environment["VARNELO_WORKER_HEARTBEAT_SECONDS"] = "2";
     for (const char* inherited : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
         if (const char* value = std::getenv(inherited)) environment[inherited] = value;
     }
