@@ -4,7 +4,9 @@
 #include "VarneloApp/ui/MeetingTheme.hpp"
 #include "VarneloApp/ui/ProcessingBadge.hpp"
 #include "VarneloApp/ui/ResultsSearchBar.hpp"
+#include "VarneloApp/ui/ResultsSheets.hpp"
 #include "VarneloApp/ui/StatusNotice.hpp"
+#include "VarneloApp/ui/SummaryPane.hpp"
 #include "VarneloApp/ui/SymbolImage.hpp"
 #include "VarneloApp/ui/ThemedLabel.hpp"
 #include "VarneloApp/ui/TranscriptActionButtonStyle.hpp"
@@ -70,10 +72,13 @@ MeetingResultsPane::MeetingResultsPane(RecorderViewModel& model, Executor& main,
     content_ = new QVBoxLayout;
     content_->setSpacing(22);
     layout->addLayout(content_, 1);
-    if (!summary) {
+    if (summary) {
+        setSummaryContent(new SummaryPane(model, *results_, this));
+    } else {
         transcript_ = new TranscriptPane(*results_, preferences, this);
         content_->addWidget(transcript_, 1);
     }
+    sheets_ = new ResultsSheets(*results_, preferences, this);
 
     connect(copyTranscript_, &QPushButton::clicked, this, [this] { results_->copyTranscript(); });
     connect(copySummary_, &QPushButton::clicked, this, [this] { results_->copySummary(); });

@@ -21,13 +21,14 @@ namespace varnelo {
 
 class ProcessingBadge;
 class ResultsSearchBar;
+class ResultsSheets;
 class StatusNotice;
 class TranscriptPane;
 
 // The results pane of one meeting for the "Transkript" or the "Zusammenfassung" tab: the title
 // with the processing badge and the copy controls, the row about unfinished work, the error
 // and removed-audio notices, the search row and the content (the transcript pane, or the
-// summary content set with `setSummaryContent`). It reloads whenever it is shown; its state
+// summary pane). It reloads whenever it is shown; its state
 // lives in `results()`.
 class MeetingResultsPane : public QWidget {
     Q_OBJECT
@@ -42,7 +43,7 @@ public:
     void setMeeting(const MeetingEntry& meeting);
     // A transcript display preference changed somewhere in the app.
     void preferencesChanged();
-    // The summary tab's content (the summary pane); the pane takes it over.
+    // The summary tab's content, a SummaryPane from the start; the pane takes it over.
     void setSummaryContent(QWidget* content);
 
     ProcessingBadge* badge() const { return badge_; }
@@ -55,6 +56,7 @@ public:
     StatusNotice* audioNotice() const { return audioNotice_; }
     ResultsSearchBar* searchBar() const { return searchBar_; }
     TranscriptPane* transcript() const { return transcript_; }
+    ResultsSheets* sheets() const { return sheets_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -76,6 +78,7 @@ private:
     QVBoxLayout* content_;
     TranscriptPane* transcript_ = nullptr;
     QWidget* summaryContent_ = nullptr;
+    ResultsSheets* sheets_;
     std::vector<ChangeObservers::Subscription> observers_;
 };
 

@@ -21,7 +21,10 @@ ResultsSearchBar::ResultsSearchBar(MeetingResults& results, QWidget* shortcutSco
     field_ = new QLineEdit(this);
     field_->setFrame(false);
     field_->setAttribute(Qt::WA_MacShowFocusRect, false);
-    field_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
+    // The field lies on the bar's panel colour, without a fill of its own.
+    QPalette clear = field_->palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    field_->setPalette(clear);
     const bool summary = results.summary();
     field_->setPlaceholderText(summary ? QStringLiteral("Zusammenfassung durchsuchen …")
                                        : QStringLiteral("Transkript durchsuchen …"));

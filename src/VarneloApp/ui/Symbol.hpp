@@ -40,6 +40,7 @@ enum class Symbol {
     stop,
     textAlignleft,
     textBubble,
+    textQuote,
     trash,
     waveform,
     xmark,

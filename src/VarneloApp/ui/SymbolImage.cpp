@@ -46,6 +46,7 @@ const char* fileName(Symbol symbol) {
         case Symbol::stop: return "stop";
         case Symbol::textAlignleft: return "text.alignleft";
         case Symbol::textBubble: return "text.bubble";
+        case Symbol::textQuote: return "text.quote";
         case Symbol::trash: return "trash";
         case Symbol::waveform: return "waveform";
         case Symbol::xmark: return "xmark";

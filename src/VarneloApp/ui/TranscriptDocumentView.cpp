@@ -9,7 +9,9 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QTextLayout>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -36,15 +38,18 @@ QFont scaled(const QFont& base, qreal points, QFont::Weight weight = QFont::Norm
 
 }  // namespace
 
-TranscriptDocumentView::TranscriptDocumentView(QWidget* parent) : QTextBrowser(parent) {
+TranscriptDocumentView::TranscriptDocumentView(QWidget* parent) : QTextBrowser(parent), placement_(new QTimer(this)) {
+    placement_->setSingleShot(true);
+    placement_->setInterval(100);
+    connect(placement_, &QTimer::timeout, this, &TranscriptDocumentView::placeCorrections);
     setOpenLinks(false);
     setFrameShape(QFrame::NoFrame);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::LinksAccessibleByMouse |
                             Qt::LinksAccessibleByKeyboard);
     document()->setUndoRedoEnabled(false);
     document()->setDocumentMargin(0);
+    // The cards lie on the pane's own background.
     viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; }"));
     connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& link) {
         const QString target = link.toString();
         if (!correctionEnabled_ || !target.startsWith(correctionLink)) return;
@@ -79,6 +84,12 @@ void TranscriptDocumentView::setTranscript(std::shared_ptr<const TranscriptPrese
     auto* built = new QTextDocument(this);
     built->setUndoRedoEnabled(false);
     built->setDocumentMargin(0);
+    // The first line's top margin does not count in a document: the frame holds the padding
+    // above the first card and below the last.
+    QTextFrameFormat frame = built->rootFrame()->frameFormat();
+    frame.setTopMargin(padding);
+    frame.setBottomMargin(padding);
+    built->rootFrame()->setFrameFormat(frame);
     QTextCursor cursor(built);
     const QColor secondary = MeetingTheme::colour(MeetingTheme::Colour::secondary, this);
     QTextCharFormat stamp;
@@ -93,13 +104,17 @@ void TranscriptDocumentView::setTranscript(std::shared_ptr<const TranscriptPrese
     headerLine.setLeftMargin(padding);
     headerLine.setRightMargin(padding);
     QTextBlockFormat bodyLine = headerLine;
+    placedTab_ = correctionTab();
+    headerLine.setTabPositions({QTextOption::Tab(placedTab_, QTextOption::RightTab)});
     bodyLine.setTopMargin(lineGap);
-    bodyLine.setBottomMargin(padding);
     bodyLine.setLineHeight(6, QTextBlockFormat::LineDistanceHeight);
+
     const std::size_t count = transcript_ ? transcript_->blocks().size() : 0;
     nameOffsets_.reserve(count);
     for (std::size_t index = 0; index < count; ++index) {
-        headerLine.setTopMargin(index == 0 ? padding : gap + padding);
+        // Only the header's top margin parts two cards: the padding below one card, the gap, the
+        // padding above the next.
+        headerLine.setTopMargin(index == 0 ? 0 : padding + gap + padding);
         if (index == 0) {
             cursor.setBlockFormat(headerLine);
         } else {
@@ -119,15 +134,24 @@ void TranscriptDocumentView::setTranscript(std::shared_ptr<const TranscriptPrese
     }
     // The document before, made here, goes with the change.
     setDocument(built);
-    placeCorrections();
 }
 
+qreal TranscriptDocumentView::correctionTab() const { return std::max<qreal>(viewport()->width() - 2.0 * padding, 1); }
+
 void TranscriptDocumentView::placeCorrections() {
-    // "Korrigieren" ends at the card's right padding: a right tab at the width of the text.
-    QTextOption option = document()->defaultTextOption();
-    const qreal width = viewport()->width() - 2.0 * padding;
-    option.setTabs({QTextOption::Tab(std::max<qreal>(width, 1), QTextOption::RightTab)});
-    document()->setDefaultTextOption(option);
+    // "Korrigieren" ends at the card's right padding: a right tab at the width of the line.
+    const qreal tab = correctionTab();
+    if (!transcript_ || tab == placedTab_) return;
+    placedTab_ = tab;
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    for (std::size_t index = 0; index < transcript_->blocks().size(); ++index) {
+        cursor.setPosition(header(index).position());
+        QTextBlockFormat format = cursor.blockFormat();
+        format.setTabPositions({QTextOption::Tab(tab, QTextOption::RightTab)});
+        cursor.setBlockFormat(format);
+    }
+    cursor.endEditBlock();
 }
 
 void TranscriptDocumentView::setTints(std::vector<QColor> colours, bool tinted) {
@@ -228,9 +252,10 @@ void TranscriptDocumentView::paintCards(QPainter& painter, const QRect& area) {
         const QTextBlock bottom = body(index);
         const QRectF headerRect = layout->blockBoundingRect(top);
         const QRectF bodyRect = layout->blockBoundingRect(bottom);
-        const qreal cardTop = headerRect.top() + (index == 0 ? 0 : gap) - scroll;
+        // The laid-out lines, without their margins, padded all round.
+        const qreal cardTop = headerRect.top() - padding - scroll;
         if (cardTop > area.bottom()) break;
-        const QRectF card(0, cardTop, viewport()->width(), bodyRect.bottom() - scroll - cardTop);
+        const QRectF card(0, cardTop, viewport()->width(), bodyRect.bottom() + padding - scroll - cardTop);
         QColor tint = colours_[index];
         tint.setAlphaF(MeetingTheme::schemeOf(palette()) == ColorScheme::dark ? 0.2f : 0.12f);
         painter.setBrush(tint);
@@ -248,7 +273,8 @@ void TranscriptDocumentView::paintEvent(QPaintEvent* event) {
 
 void TranscriptDocumentView::resizeEvent(QResizeEvent* event) {
     QTextBrowser::resizeEvent(event);
-    placeCorrections();
+    // Once the size has settled, not at every step of a drag.
+    placement_->start();
 }
 
 void TranscriptDocumentView::changeEvent(QEvent* event) {

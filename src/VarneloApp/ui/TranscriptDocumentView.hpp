@@ -13,6 +13,8 @@
 #include <optional>
 #include <vector>
 
+class QTimer;
+
 namespace varnelo {
 
 // A whole transcript as one read-only document that the user can select and copy from: one
@@ -55,6 +57,7 @@ protected:
 private:
     QTextBlock header(std::size_t block) const;
     QTextBlock body(std::size_t block) const;
+    qreal correctionTab() const;
     void placeCorrections();
     void applyMarks(const QTextBlock& line, std::vector<QTextLayout::FormatRange> formats);
     QTextCharFormat markFormat() const;
@@ -70,6 +73,9 @@ private:
     std::optional<LiveTextSearch> search_;
     std::vector<std::size_t> shown_;
     bool correctionEnabled_ = true;
+    // Where "Korrigieren" ends in the header lines, and the wait before it moves after a resize.
+    qreal placedTab_ = 0;
+    QTimer* placement_;
 };
 
 }  // namespace varnelo

@@ -1,5 +1,6 @@
 #include "VarneloApp/ui/TranscriptPane.hpp"
 
+#include "VarneloApp/ui/MeetingDivider.hpp"
 #include "VarneloApp/ui/MeetingEmptyState.hpp"
 #include "VarneloApp/ui/MeetingTheme.hpp"
 #include "VarneloApp/ui/ParticipantBadgeLayout.hpp"
@@ -13,7 +14,6 @@
 #include "VarneloApp/ui/TranscriptSpeakerBadge.hpp"
 #include "VarneloApp/viewmodel/TranscriptDisplayPreferences.hpp"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -71,10 +71,7 @@ TranscriptPane::TranscriptPane(MeetingResults& results, UserPreferences& prefere
     clockHint_->setText(QString::fromUtf8(MeetingResults::clockHint.data(), MeetingResults::clockHint.size()));
     clockHint_->setWordWrap(true);
     layout->addWidget(clockHint_);
-    auto* divider = new QFrame(content_);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    layout->addWidget(divider);
+    layout->addWidget(new MeetingDivider(content_));
     noResults_ = new ThemedLabel(MeetingTheme::TextStyle::callout, MeetingTheme::Colour::secondary, content_);
     noResults_->setWordWrap(true);
     noResults_->setContentsMargins(0, 12, 0, 12);

@@ -21,7 +21,7 @@ public:
         End end = End::exit;
         int exitStatus = 0;
         bool held = false;
-        std::vector<std::string> linesAfterRelease;
+        std::vector<std::string> linesAfterRelease = {};
     };
 
     // Writes the script `name` into `folder` with one entry per expected start; starts beyond

@@ -1,4 +1,4 @@
-#include "ResultsMeeting.hpp"
+#include "TwoSpeakerMeeting.hpp"
 
 #include "MeetingCore/AudioArchive.hpp"
 #include "MeetingCore/DiarizationResult.hpp"
@@ -32,44 +32,6 @@ using Colour = StatusPresentation::Colour;
 
 using Blocks = std::vector<std::size_t>;
 
-// Two speakers on the meeting track, one named by the user, with a correction holding text
-// that looks like markup and a placeholder, and the recording's clock.
-struct TwoSpeakers : ResultsMeeting {
-    TwoSpeakers() : ResultsMeeting(MeetingEntry::completed, 60) {
-        complete({{greeting, 2, 4, AudioSource::meeting, std::nullopt, "Guten Morgen, Frau Müller."},
-                  {answer, 10, 12, AudioSource::meeting, std::nullopt, "Morgen! Hier ist MÜLLER."},
-                  {start, 20, 22, AudioSource::meeting, std::nullopt, "Dann fangen wir an."},
-                  {budget, 30, 32, AudioSource::meeting, std::nullopt, "Erstens das Budget."}});
-        const std::filesystem::path folder = seed.folder(meeting);
-        TranscriptStorage::save(DiarizationResult(meeting, generation, true,
-                                                  {{"0", 0, 8, AudioSource::meeting},
-                                                   {"1", 8, 16, AudioSource::meeting},
-                                                   {"0", 16, 40, AudioSource::meeting}}),
-                                folder / DiarizationResult::fileName);
-        TranscriptEdits edits;
-        edits.correctedText[start.text()] = "Dann fangen wir an: <img src=x> &amp; %1.";
-        edits.speakerNames = {{"0", "Anna"}};
-        edits.speakerGeneration = generation;
-        TranscriptStorage::save(edits, folder / TranscriptEdits::fileName);
-        TranscriptStorage::save(clock, folder / RecordingClock::fileName);
-    }
-
-    void saveSummary(const std::string& fingerprint, std::vector<Uuid> sources,
-                     std::optional<SummaryInstructions> instructions = std::nullopt) {
-        EvidenceSummary summary;
-        summary.overview = {{"Budget wird geprüft.", std::move(sources), "Erstens das Budget.", {}, {}}};
-        TranscriptStorage::save(SummaryArtifact(fingerprint, summary, std::move(instructions)),
-                                seed.folder(meeting) / SummaryArtifact::fileName);
-    }
-    void saveCurrentSummary() {
-        saveSummary(SummaryArtifact::fingerprint(TranscriptStorage::load(meeting, seed.root, seed.database)), {budget});
-    }
-
-    Uuid generation = Uuid::random();
-    Uuid greeting = Uuid::random(), answer = Uuid::random(), start = Uuid::random(), budget = Uuid::random();
-    RecordingClock clock{Date::fromUnixSeconds(1'709'284'500), "Europe/Berlin"};
-};
-
 std::vector<std::string> names(const MeetingResults& results) {
     std::vector<std::string> list;
     for (std::size_t index = 0; index < results.transcript()->blocks().size(); ++index) {
@@ -79,7 +41,7 @@ std::vector<std::string> names(const MeetingResults& results) {
 }
 
 TEST(MeetingResults, ShowsTheSpeakerBlocksWithNamesColoursAndTimesAndCopiesHeaderAndCorrectedText) {
-    TwoSpeakers fixture;
+    TwoSpeakerMeeting fixture;
     MeetingResults& results = fixture.open();
     fixture.harness.model().setNoteDraft(fixture.meeting, "Agenda: Budget");
 
@@ -122,7 +84,7 @@ TEST(MeetingResults, ShowsTheSpeakerBlocksWithNamesColoursAndTimesAndCopiesHeade
 
 TEST(MeetingResults, ClockTimesOfARecordingWithoutClockCountFromTheMeetingsCreationInTheMachinesZone) {
     MachineTimeZone zone("America/New_York");
-    TwoSpeakers fixture;
+    TwoSpeakerMeeting fixture;
     std::filesystem::remove(fixture.seed.folder(fixture.meeting) / RecordingClock::fileName);
     MeetingResults& results = fixture.open();
 
@@ -264,7 +226,7 @@ TEST(MeetingResults, BeforeItsFirstReadingThePaneSaysItIsLoadingAndFinishedSilen
 }
 
 TEST(MeetingResults, TheSummaryTabsBadgeTellsWhetherTheSummaryIsCurrentForTranscriptAndInstructions) {
-    TwoSpeakers fixture;
+    TwoSpeakerMeeting fixture;
     fixture.saveCurrentSummary();
     MeetingResults& results = fixture.open(true);
     EXPECT_EQ(results.statusPresentation(), (StatusPresentation{"Abgeschlossen", "checkmark.circle.fill", Colour::green}));
@@ -299,7 +261,7 @@ TEST(MeetingResults, TheSummaryTabsBadgeTellsWhetherTheSummaryIsCurrentForTransc
 }
 
 TEST(MeetingResults, ASummaryFailingItsEvidenceCheckIsDroppedWhileTheRestOfTheReadingStays) {
-    TwoSpeakers fixture;
+    TwoSpeakerMeeting fixture;
     fixture.saveSummary(SummaryArtifact::fingerprint(
                             TranscriptStorage::load(fixture.meeting, fixture.seed.root, fixture.seed.database)),
                         {Uuid::random()});
@@ -316,7 +278,7 @@ TEST(MeetingResults, ASummaryFailingItsEvidenceCheckIsDroppedWhileTheRestOfTheRe
 }
 
 TEST(MeetingResults, AFailedReadingKeepsTheLastTranscriptAndASuccessfulOneClearsOnlyTheTranscriptsCopyFeedback) {
-    TwoSpeakers fixture;
+    TwoSpeakerMeeting fixture;
     fixture.saveCurrentSummary();
     MeetingResults& results = fixture.open(true);
     results.copySummary();
@@ -347,7 +309,7 @@ TEST(MeetingResults, AFailedReadingKeepsTheLastTranscriptAndASuccessfulOneClears
 }
 
 TEST(MeetingResults, TheSummaryCopyFeedbackLastsTwoSecondsFromTheLastCopy) {
-    TwoSpeakers fixture;
+    TwoSpeakerMeeting fixture;
     fixture.saveCurrentSummary();
     MeetingResults& results = fixture.open(true);
     ManualExecutor& main = fixture.harness.main;
@@ -366,7 +328,7 @@ TEST(MeetingResults, TheSummaryCopyFeedbackLastsTwoSecondsFromTheLastCopy) {
 }
 
 TEST(MeetingResults, TheSearchCountsBlocksHoldingEveryWordInNameOrTextIgnoringCaseAndDiacritics) {
-    TwoSpeakers fixture;
+    TwoSpeakerMeeting fixture;
     MeetingResults& results = fixture.open();
     struct Case {
         const char* query;
@@ -393,7 +355,7 @@ TEST(MeetingResults, TheSearchCountsBlocksHoldingEveryWordInNameOrTextIgnoringCa
 }
 
 TEST(MeetingResults, TheSummarySearchCountsPointsAndTheHintComesFromTheDraftElseTheLastRequest) {
-    TwoSpeakers fixture;
+    TwoSpeakerMeeting fixture;
     fixture.saveCurrentSummary();
     TranscriptStorage::save(SummaryInstructions{"Grund", "Bitte kurz"},
                             SummaryInstructions::requestURL(fixture.meeting, fixture.seed.root));

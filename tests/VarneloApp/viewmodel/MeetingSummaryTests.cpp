@@ -35,20 +35,6 @@ struct SummaryTab : TwoVoices {
         return *summary;
     }
 
-    // A summary of the transcript as it is now, made with `instructions`; every point cites
-    // said segments, quotes them and names owners and dates that occur in them.
-    void saveSummary(std::optional<SummaryInstructions> instructions = std::nullopt) {
-        EvidenceSummary made;
-        made.overview = {{"Begrüßung und Budget", {said[1].id, said[0].id}, "Guten Morgen zusammen", {}, {}},
-                         {"<b>Budget</b> &amp; %1 geprüft", {said[1].id}, "dem Budget", {}, {}}};
-        made.tasks = {{"Folien vorbereiten", {said[2].id}, "Ich übernehme die Folien", "Ich", {}},
-                      {"Abschluss", {said[3].id}, "Bis Freitag ist das erledigt", {}, "Freitag"},
-                      {"Budget klären", {said[1].id}, "Wir fangen mit dem Budget an", {}, {}}};
-        made.openQuestions = {{"Wer prüft die Folien?", {said[2].id}, "übernehme die Folien", {}, {}}};
-        TranscriptStorage::save(SummaryArtifact(SummaryArtifact::fingerprint(load()), made, instructions),
-                                folder() / SummaryArtifact::fileName);
-    }
-
     // What the tab lists: headings, "Keine belegten Angaben.", and per point its text, the
     // owner's line and the source.
     std::vector<std::string> listed() const {

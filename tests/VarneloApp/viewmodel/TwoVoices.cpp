@@ -1,6 +1,7 @@
 #include "TwoVoices.hpp"
 
 #include "MeetingCore/DiarizationResult.hpp"
+#include "MeetingCore/SummaryArtifact.hpp"
 #include "MeetingCore/TranscriptEdits.hpp"
 #include "MeetingCore/TranscriptStorage.hpp"
 
@@ -28,6 +29,18 @@ TranscriptDocument TwoVoices::load() const {
 
 std::filesystem::path TwoVoices::editsFile() const {
     return folder() / TranscriptEdits::fileName;
+}
+
+void TwoVoices::saveSummary(std::optional<SummaryInstructions> instructions) const {
+    EvidenceSummary made;
+    made.overview = {{"Begrüßung und Budget", {said[1].id, said[0].id}, "Guten Morgen zusammen", {}, {}},
+                     {"<b>Budget</b> &amp; %1 geprüft", {said[1].id}, "dem Budget", {}, {}}};
+    made.tasks = {{"Folien vorbereiten", {said[2].id}, "Ich übernehme die Folien", "Ich", {}},
+                  {"Abschluss", {said[3].id}, "Bis Freitag ist das erledigt", {}, "Freitag"},
+                  {"Budget klären", {said[1].id}, "Wir fangen mit dem Budget an", {}, {}}};
+    made.openQuestions = {{"Wer prüft die Folien?", {said[2].id}, "übernehme die Folien", {}, {}}};
+    TranscriptStorage::save(SummaryArtifact(SummaryArtifact::fingerprint(load()), made, std::move(instructions)),
+                            folder() / SummaryArtifact::fileName);
 }
 
 }  // namespace varnelo::test

@@ -2,11 +2,13 @@
 
 #include "ResultsMeeting.hpp"
 
+#include "MeetingCore/SummaryInstructions.hpp"
 #include "MeetingCore/TranscriptDocument.hpp"
 #include "MeetingCore/TranscriptSegment.hpp"
 #include "MeetingCore/Uuid.hpp"
 
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 namespace varnelo::test {
@@ -24,6 +26,11 @@ struct TwoVoices : ResultsMeeting {
     TranscriptDocument load() const;
     std::filesystem::path folder() const { return seed.folder(meeting); }
     std::filesystem::path editsFile() const;
+    // Writes "summary.json" for the transcript as it is now, made with `instructions`: two points
+    // in the overview (one whose text looks like markup), no decisions, three tasks (with an
+    // owner, with a due date, with neither) and one open question, each citing said segments
+    // and quoting them.
+    void saveSummary(std::optional<SummaryInstructions> instructions = std::nullopt) const;
 
     Uuid generation = Uuid::random();
     // As recognised, in transcript order.

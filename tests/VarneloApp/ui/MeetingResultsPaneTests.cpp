@@ -1,0 +1,224 @@
+#include "TwoSpeakerMeeting.hpp"
+
+#include "VarneloApp/qt/DesktopClipboard.hpp"
+#include "VarneloApp/ui/MeetingEmptyState.hpp"
+#include "VarneloApp/ui/MeetingResultsPane.hpp"
+#include "VarneloApp/ui/MeetingTheme.hpp"
+#include "VarneloApp/ui/ProcessingBadge.hpp"
+#include "VarneloApp/ui/ResultsSearchBar.hpp"
+#include "VarneloApp/ui/StatusNotice.hpp"
+#include "VarneloApp/ui/SymbolButton.hpp"
+#include "VarneloApp/ui/TranscriptDocumentView.hpp"
+#include "VarneloApp/ui/TranscriptPane.hpp"
+#include "VarneloApp/ui/TranscriptSpeakerBadge.hpp"
+#include "VarneloApp/viewmodel/TranscriptDisplayPreferences.hpp"
+#include "support/widgets/WidgetTesting.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace varnelo {
+namespace {
+
+using test::application;
+using test::saveScreenshot;
+using Marks = std::vector<std::pair<int, int>>;
+
+// The pane of a meeting on the view model of `fixture`, shown and loaded.
+std::unique_ptr<MeetingResultsPane> openPane(test::ResultsMeeting& fixture, Clipboard& clipboard, bool summary = false) {
+    application();
+    RecorderViewModel& model = fixture.harness.make();
+    auto pane = std::make_unique<MeetingResultsPane>(model, fixture.harness.main, clipboard, fixture.harness.preferences,
+                                                     *model.libraryState().meeting(fixture.meeting), summary);
+    pane->resize(900, 760);
+    pane->show();
+    EXPECT_TRUE(fixture.harness.runUntil([&] { return !pane->results().isReading(); }));
+    return pane;
+}
+
+std::vector<QString> legendNames(const TranscriptPane& transcript) {
+    std::vector<QString> names;
+    for (const TranscriptSpeakerBadge* badge : transcript.legend()) names.push_back(badge->name());
+    return names;
+}
+
+void type(ResultsSearchBar& bar, const QString& query) {
+    bar.field()->clear();
+    QTest::keyClicks(bar.field(), query);
+}
+
+TEST(MeetingResultsPane, ShowsTheTwoSpeakersAsCardsOfPlainTextWithTheirTimesNamesAndColours) {
+    test::TwoSpeakerMeeting fixture;
+    DesktopClipboard clipboard;
+    const auto pane = openPane(fixture, clipboard);
+    TranscriptPane& transcript = *pane->transcript();
+    const TranscriptDocumentView& document = *transcript.document();
+
+    EXPECT_EQ(pane->badge()->presentation().title, "Abgeschlossen");
+    ASSERT_EQ(document.blockCount(), 3u);
+    EXPECT_EQ(document.headerText(0), QStringLiteral("00:00:02   Anna\tKorrigieren"));
+    EXPECT_EQ(document.headerText(1), QStringLiteral("00:00:10   Sprecher 1\tKorrigieren"));
+    EXPECT_EQ(document.bodyText(2), QStringLiteral("Dann fangen wir an: <img src=x> &amp; %1.") + QChar::LineSeparator +
+                                        QChar::LineSeparator + QStringLiteral("Erstens das Budget."));
+    // Markup in a transcript is text: no image, no entity, no placeholder is interpreted.
+    EXPECT_TRUE(document.document()->toPlainText().contains(QStringLiteral("<img src=x> &amp; %1.")));
+    const QList<QTextFormat> formats = document.document()->allFormats();
+    EXPECT_TRUE(std::none_of(formats.begin(), formats.end(),
+                             [](const QTextFormat& format) { return format.isImageFormat(); }));
+    EXPECT_EQ(legendNames(transcript), (std::vector<QString>{QStringLiteral("Anna"), QStringLiteral("Sprecher 1")}));
+    EXPECT_EQ(transcript.legend()[0]->preset(), SpeakerColorPreset::ocean);
+    EXPECT_EQ(transcript.legend()[1]->preset(), SpeakerColorPreset::violet);
+    EXPECT_TRUE(transcript.nameSpeakersButton()->isEnabled());
+    EXPECT_TRUE(transcript.coloursButton()->isChecked());
+    EXPECT_FALSE(transcript.clockHint()->isVisible());
+    EXPECT_FALSE(transcript.noResults()->isVisible());
+
+    // Time of day, then the colour switch, both as preferences the whole app shares.
+    TranscriptDisplayPreferences::setTimestampMode(fixture.harness.preferences, TranscriptTimestampMode::clock);
+    pane->preferencesChanged();
+    EXPECT_EQ(document.headerText(1), QStringLiteral("10:15:10   Sprecher 1\tKorrigieren"));
+    QTest::mouseClick(transcript.coloursButton(), Qt::LeftButton);
+    EXPECT_FALSE(TranscriptDisplayPreferences::highlightSpeakers(fixture.harness.preferences));
+    EXPECT_FALSE(transcript.coloursButton()->isChecked());
+    EXPECT_EQ(transcript.coloursButton()->accessibleDescription(), QStringLiteral("Aus"));
+}
+
+TEST(MeetingResultsPane, TheSearchMarksEveryTermInEveryBlockAndClearingItRemovesEveryMark) {
+    test::TwoSpeakerMeeting fixture;
+    DesktopClipboard clipboard;
+    const auto pane = openPane(fixture, clipboard);
+    ResultsSearchBar& bar = *pane->searchBar();
+    const TranscriptDocumentView& document = *pane->transcript()->document();
+    EXPECT_FALSE(bar.count()->isVisible());
+    EXPECT_FALSE(bar.clearButton()->isVisible());
+
+    type(bar, QStringLiteral("muller"));
+    EXPECT_EQ(bar.count()->text(), QStringLiteral("2 Sprecherblöcke"));
+    EXPECT_TRUE(document.isShown(0));
+    EXPECT_TRUE(document.isShown(1));
+    EXPECT_FALSE(document.isShown(2));
+    EXPECT_EQ(document.marks(0, false), (Marks{{19, 6}}));  // "Müller"
+    EXPECT_EQ(document.marks(1, false), (Marks{{17, 6}}));  // "MÜLLER"
+
+    // Both words, in names and texts, each occurrence marked.
+    type(bar, QStringLiteral("anna e"));
+    EXPECT_EQ(bar.count()->text(), QStringLiteral("2 Sprecherblöcke"));
+    EXPECT_EQ(document.marks(0, true), (Marks{{11, 4}}));
+    EXPECT_EQ(document.marks(2, true), (Marks{{11, 4}}));
+    EXPECT_EQ(document.marks(0, false), (Marks{{3, 1}, {10, 1}, {23, 1}}));  // Guten, Morgen, Müller
+    EXPECT_FALSE(document.isShown(1));
+
+    type(bar, QStringLiteral(" Quartal "));
+    EXPECT_EQ(bar.count()->text(), QStringLiteral("0 Sprecherblöcke"));
+    EXPECT_TRUE(pane->transcript()->noResults()->isVisible());
+    EXPECT_EQ(pane->transcript()->noResults()->text(),
+              QStringLiteral("Keine Treffer für „ Quartal “. Andere Stichwörter versuchen oder die Suche löschen."));
+
+    type(bar, QStringLiteral("morgen"));
+    QTest::mouseClick(bar.clearButton(), Qt::LeftButton);
+    EXPECT_EQ(bar.field()->text(), QString());
+    EXPECT_FALSE(bar.count()->isVisible());
+    for (std::size_t block = 0; block < document.blockCount(); ++block) {
+        EXPECT_TRUE(document.isShown(block));
+        EXPECT_TRUE(document.marks(block, true).empty());
+        EXPECT_TRUE(document.marks(block, false).empty());
+    }
+
+    type(bar, QStringLiteral("budget"));
+    QTest::keyClick(bar.field(), Qt::Key_Escape);
+    EXPECT_EQ(pane->results().searchQuery(), "");
+    EXPECT_TRUE(document.isShown(0));
+}
+
+TEST(MeetingResultsPane, CtrlFMovesTheFocusIntoTheSearchField) {
+    test::TwoSpeakerMeeting fixture;
+    DesktopClipboard clipboard;
+    const auto pane = openPane(fixture, clipboard);
+    pane->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pane.get()));
+    pane->transcript()->coloursButton()->setFocus();
+    QTest::keyClick(pane->transcript()->coloursButton(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(pane->searchBar()->field()->hasFocus());
+    EXPECT_EQ(pane->searchBar()->searchButton()->toolTip(), QStringLiteral("Suchen (Strg+F)"));
+}
+
+TEST(MeetingResultsPane, CopiesHeaderAndTranscriptToTheDesktopClipboard) {
+    test::TwoSpeakerMeeting fixture;
+    DesktopClipboard clipboard;
+    const auto pane = openPane(fixture, clipboard);
+    EXPECT_FALSE(pane->copyFeedback()->isVisible());
+    QTest::mouseClick(pane->copyTranscriptButton(), Qt::LeftButton);
+    EXPECT_EQ(pane->copyFeedback()->text(), QStringLiteral("Kopiert"));
+    EXPECT_TRUE(pane->copyFeedback()->isVisible());
+    const QString copied = QGuiApplication::clipboard()->text();
+    EXPECT_TRUE(copied.startsWith(QStringLiteral("Datum: 01.03.2024, 10:15"))) << copied.toStdString();
+    EXPECT_TRUE(copied.endsWith(QStringLiteral("\n\nTranskript:\n\nAnna: Guten Morgen, Frau Müller.\n"
+                                               "Sprecher 1: Morgen! Hier ist MÜLLER.\n"
+                                               "Anna: Dann fangen wir an: <img src=x> &amp; %1.\n"
+                                               "Anna: Erstens das Budget.")))
+        << copied.toStdString();
+    EXPECT_FALSE(pane->copySummaryButton()->isVisible());
+}
+
+TEST(MeetingResultsPane, UnfinishedWorkAndFailuresShowTheirRowAndNoticesAndAnEmptyState) {
+    test::ResultsMeeting fixture;
+    fixture.fail();
+    test::RecordingClipboard clipboard;
+    const auto pane = openPane(fixture, clipboard);
+    EXPECT_EQ(pane->badge()->presentation().title, "Verarbeitung prüfen");
+    EXPECT_TRUE(pane->unfinishedText()->isVisible());
+    EXPECT_EQ(pane->unfinishedText()->text(), QStringLiteral("2 Abschnitte noch offen"));
+    EXPECT_TRUE(pane->retryButton()->isVisible());
+    EXPECT_FALSE(pane->copyTranscriptButton()->isVisible());
+    ASSERT_NE(pane->transcript()->placeholder(), nullptr);
+    EXPECT_FALSE(pane->errorNotice()->isVisible());
+    EXPECT_FALSE(pane->audioNotice()->isVisible());
+
+    std::ofstream(fixture.seed.folder(fixture.meeting) / "transcript-edits.json") << "{";
+    fixture.harness.model().inference().resultsChanged();
+    EXPECT_TRUE(fixture.harness.runUntil([&] { return !pane->results().isReading(); }));
+    EXPECT_TRUE(pane->errorNotice()->isVisible());
+    EXPECT_EQ(pane->errorNotice()->text().toStdString(), *pane->results().loadError());
+}
+
+// A two-speaker transcript with a search, as a person sees it, in both schemes.
+TEST(Screenshots, TwoSpeakerTranscriptWithASearch) {
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        test::TwoSpeakerMeeting fixture;
+        application();
+        MeetingTheme::apply(scheme);
+        DesktopClipboard clipboard;
+        const auto pane = openPane(fixture, clipboard);
+        // In the app the pane stands in the detail column, inside its margins.
+        QWidget column;
+        column.setAutoFillBackground(true);
+        auto* margins = new QVBoxLayout(&column);
+        margins->setContentsMargins(24, 24, 24, 24);
+        margins->addWidget(pane.get());
+        column.resize(900, 760);
+        column.show();
+        type(*pane->searchBar(), QStringLiteral("muller"));
+        QTest::qWait(200);
+        saveScreenshot(column, scheme == ColorScheme::light ? "results-transcript-search" : "results-transcript-search-dark");
+        pane->setParent(nullptr);
+    }
+    MeetingTheme::apply(ColorScheme::light);
+}
+
+}  // namespace
+}  // namespace varnelo
