@@ -2,6 +2,7 @@
 
 #include <atspi/atspi.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -174,6 +175,24 @@ void AccessibleElement::click() const {
     const std::vector<int> area = extents();
     GError* error = nullptr;
     atspi_generate_mouse_event(area[0] + area[2] / 2, area[1] + area[3] / 2, "b1c", &error);
+    check(error, "click");
+}
+
+void AccessibleElement::clickText(std::string_view part) const {
+    const std::string whole = text();
+    const std::size_t found = whole.find(part);
+    if (found == std::string::npos) throw std::runtime_error("no \"" + std::string(part) + "\" in " + describe());
+    // Offsets count characters: every byte of UTF-8 but the continuation bytes starts one.
+    const auto offset = std::count_if(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(found),
+                                      [](char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; });
+    const auto textInterface = interfaceOf(atspi_accessible_get_text_iface(object_), "text");
+    GError* error = nullptr;
+    AtspiRect* character = atspi_text_get_character_extents(textInterface.get(), static_cast<gint>(offset),
+                                                             ATSPI_COORD_TYPE_SCREEN, &error);
+    check(error, "character extents");
+    const int x = character->x + character->width / 2, y = character->y + character->height / 2;
+    g_free(character);
+    atspi_generate_mouse_event(x, y, "b1c", &error);
     check(error, "click");
 }
 

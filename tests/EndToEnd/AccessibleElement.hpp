@@ -49,6 +49,9 @@ public:
     // Clicks the middle of the object with the first mouse button, as a person does where no
     // action does the same (an entry of an open list).
     void click() const;
+    // Clicks the middle of the first character of `part` in the object's text (a link in a
+    // document); throws when the text does not hold it.
+    void clickText(std::string_view part) const;
     // The object's rectangle on the screen: x, y, width, height.
     std::vector<int> extents() const;
 

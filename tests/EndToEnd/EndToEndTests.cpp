@@ -140,25 +140,77 @@ protected:
         return row;
     }
 
-    // Opens the meeting, reads its transcript, asks for a summary and opens a point's evidence.
-    void readResults(const AccessibleApplication& windows, const AccessibleElement& row) {
+    // The first object on the screen whose text holds `part` (documents, labels, fields).
+    static std::optional<AccessibleElement> showingText(const AccessibleApplication& windows, const std::string& part) {
+        for (const AccessibleElement& element : windows.findAll({"", "", true})) {
+            try {
+                if (element.text().find(part) != std::string::npos) return element;
+            } catch (const std::runtime_error&) {
+                // No text interface.
+            }
+        }
+        return std::nullopt;
+    }
+
+    static AccessibleElement waitForText(const AccessibleApplication& windows, const std::string& part,
+                                         std::chrono::milliseconds limit) {
+        std::optional<AccessibleElement> found;
+        windows.waitUntil(
+            [&] {
+                found = showingText(windows, part);
+                return found.has_value();
+            },
+            "a text with \"" + part + "\"", limit);
+        return *found;
+    }
+
+    // Opens the meeting's transcript: every recognised stretch with its speaker.
+    void readTranscript(const AccessibleApplication& windows, const AccessibleElement& row,
+                        const TranscriptDocument& document) {
         row.click();
         // The tabs are checkable buttons: a click picks one.
         windows.waitFor({"check box", "Transkript"}).click();
-        windows.waitFor({"", "Sprecher", true}, 30s);
+        ASSERT_FALSE(document.segments.empty());
+        const std::string shown = waitForText(windows, document.segments.front().text, 60s).text();
         screenshot(windows, "07-transcript");
+        std::set<std::string> labels;
+        for (const TranscriptSegment& segment : document.segments) {
+            EXPECT_NE(shown.find(segment.text), std::string::npos) << segment.text;
+            if (segment.speakerID) labels.insert(document.speakerLabel(segment));
+        }
+        EXPECT_EQ(labels.size(), 3u) << testing::PrintToString(labels);
+        for (const std::string& label : labels) EXPECT_NE(shown.find(label), std::string::npos) << label;
+    }
 
+    // Asks for a summary in the meeting view and opens the evidence of its first point.
+    void requestSummary(const AccessibleApplication& windows) {
         windows.waitFor({"check box", "Zusammenfassung"}).click();
         windows.waitFor({"push button", "Zusammenfassen"}).press();
-        windows.waitFor({"", summaryPoints[0], true}, processingLimit);
+        const AccessibleElement summary = waitForText(windows, summaryPoints[0], processingLimit);
         screenshot(windows, "08-summary");
+        summary.clickText("Quelle");
+        windows.waitFor({"dialog", "Quellenstelle"});
+        screenshot(windows, "09-evidence");
     }
 
     // What the data folder holds at the end, checked against what was spoken.
-    void checkResults(const Uuid& meeting) {
+    TranscriptDocument transcript(const Uuid& meeting) {
         SQLiteJobStore jobs(user_.dataFolder() / SQLiteJobStore::fileName);
-        const TranscriptDocument document = TranscriptStorage::load(meeting, user_.dataFolder(), jobs);
+        return TranscriptStorage::load(meeting, user_.dataFolder(), jobs);
+    }
+
+    // What the program shows of the finished meeting and what the data folder holds, checked
+    // against what was spoken.
+    void finish(const AccessibleApplication& windows, const Uuid& meeting) {
+        const AccessibleElement row = awaitTitleInSidebar(windows);
+        const TranscriptDocument document = transcript(meeting);
         EXPECT_FALSE(document.diarizationPending());
+        readTranscript(windows, row, document);
+        requestSummary(windows);
+        checkResults(meeting, document);
+    }
+
+    void checkResults(const Uuid& meeting, const TranscriptDocument& document) {
         checkWords(document);
         checkSpeakers(document);
         const LibrarySnapshot library = MeetingLibrary(user_.dataFolder()).snapshot();
@@ -260,8 +312,7 @@ protected:
 TEST_F(EndToEnd, AConversationRecordedInTheAppBecomesATranscriptWithSpeakersATitleAndACheckedSummary) {
     RunningTessivo tessivo = start("tessivo");
     const Uuid meeting = record(tessivo.windows);
-    readResults(tessivo.windows, awaitTitleInSidebar(tessivo.windows));
-    checkResults(meeting);
+    finish(tessivo.windows, meeting);
     EXPECT_EQ(exitStatus(tessivo.process.stop(SIGTERM, 60s)), 0) << fileContent(user_.log("tessivo"));
 }
 
@@ -318,8 +369,7 @@ TEST_F(EndToEnd, QuitWhileTheSpeechWorkerRunsAndTheRestartedAppFinishesTheWorkWi
     EXPECT_FALSE(stillRunning(worker));
 
     RunningTessivo second = start("second");
-    readResults(second.windows, awaitTitleInSidebar(second.windows));
-    checkResults(meeting);
+    finish(second.windows, meeting);
     // Launch recovery found every chunk the first run saved, and all of them were transcribed.
     const RecoveryReport disk = DurableChunkStore(user_.dataFolder() / "Meetings").recover();
     EXPECT_TRUE(disk.incompleteDirectories.empty());
