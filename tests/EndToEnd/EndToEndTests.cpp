@@ -361,7 +361,7 @@ TEST_F(EndToEnd, QuitWhileTheSpeechWorkerRunsAndTheRestartedAppFinishesTheWorkWi
 
     const pid_t app = first->process.pid();
     first->windows.waitUntil([&] { return !childrenNamed(app, "Vocatrix").empty(); }, "the speech worker", processingLimit);
-    screenshot(first->windows, "06-speech-worker-running");
+    screenshot(first->windows, "05b-speech-worker-running");
     const pid_t worker = childrenNamed(app, "Vocatrix").front();
     EXPECT_EQ(exitStatus(first->process.stop(SIGTERM, 60s)), 0) << fileContent(user_.log("first"));
     first.reset();
