@@ -52,7 +52,8 @@ TessivoApplication::TessivoApplication(QApplication& application)
     QObject::connect(&desktopScheme_, &DesktopColorScheme::changed, [this] { appearance_.apply(); });
     shell_ = std::make_unique<AppShell>(model_, setup_, quit_, QSystemTrayIcon::isSystemTrayAvailable());
     auto* workspace = new WorkspaceView(*model_, main_);
-    workspace->setMeetingViewFactory(MeetingDetailView::factory(dialogs_));
+    workspace->setMeetingViewFactory(
+        MeetingDetailView::factory(dialogs_, MeetingDetailView::ResultsServices{main_, clipboard_, preferences_}));
     shell_->mainWindow().setWorkspace(workspace);
     QObject::connect(&shell_->mainWindow(), &MainWindow::newMeetingRequested, workspace, &WorkspaceView::newMeeting);
     dialogs_.setWindow(&shell_->mainWindow());

@@ -4,6 +4,7 @@
 #include "VarneloApp/capture/PulseMicrophoneEnumerator.hpp"
 #include "VarneloApp/desktop/FreedesktopTrash.hpp"
 #include "VarneloApp/processing/ModelSetupController.hpp"
+#include "VarneloApp/qt/DesktopClipboard.hpp"
 #include "VarneloApp/qt/DesktopColorScheme.hpp"
 #include "VarneloApp/qt/FileManagerShell.hpp"
 #include "VarneloApp/qt/QtExecutor.hpp"
@@ -60,6 +61,7 @@ private:
     FreedesktopTrash trash_;
     FileManagerShell fileManager_;
     WindowDialogs dialogs_;
+    DesktopClipboard clipboard_;
     WindowFolderChooser folders_;
     ModelSetupController setup_;
     std::shared_ptr<RecorderViewModel> model_;

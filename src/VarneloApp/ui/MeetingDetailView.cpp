@@ -10,6 +10,7 @@
 #include "VarneloApp/ui/MeetingRenameSheet.hpp"
 #define VARNELO_HAS_RENAME_SHEET 1
 #endif
+#include "VarneloApp/ui/MeetingResultsPane.hpp"
 #include "VarneloApp/ui/MeetingTheme.hpp"
 #include "VarneloApp/ui/QuietPanel.hpp"
 #include "VarneloApp/ui/RecordingControlsView.hpp"
@@ -40,8 +41,10 @@ protected:
 }  // namespace
 
 MeetingDetailView::MeetingDetailView(RecorderViewModel& model, const MeetingEntry& meeting,
-                                     MeetingDetailState::TabBinding tab, MeetingQuestions& questions, QWidget* parent)
-    : QScrollArea(parent), state_(MeetingDetailState::make(model, meeting, std::move(tab), questions)) {
+                                     MeetingDetailState::TabBinding tab, MeetingQuestions& questions, QWidget* parent,
+                                     std::optional<ResultsServices> results)
+    : QScrollArea(parent), state_(MeetingDetailState::make(model, meeting, std::move(tab), questions)),
+      results_(std::move(results)) {
     setObjectName(QStringLiteral("meeting-detail-scroll"));
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
@@ -89,11 +92,12 @@ MeetingDetailView::~MeetingDetailView() {
     if (renameSheet_ != nullptr) renameSheet_->deleteLater();
 }
 
-WorkspaceDetailColumn::MeetingViewFactory MeetingDetailView::factory(MeetingQuestions& questions) {
-    return [&questions](WorkspaceState& workspace, const MeetingEntry& meeting, QWidget* parent) -> QWidget* {
+WorkspaceDetailColumn::MeetingViewFactory MeetingDetailView::factory(MeetingQuestions& questions,
+                                                                     std::optional<ResultsServices> results) {
+    return [&questions, results](WorkspaceState& workspace, const MeetingEntry& meeting, QWidget* parent) -> QWidget* {
         MeetingDetailState::TabBinding tab{[&workspace] { return workspace.activeTab(); },
                                            [&workspace](const std::string& chosen) { workspace.setActiveTab(chosen); }};
-        return new MeetingDetailView(workspace.model(), meeting, std::move(tab), questions, parent);
+        return new MeetingDetailView(workspace.model(), meeting, std::move(tab), questions, parent, results);
     };
 }
 
@@ -164,6 +168,10 @@ void MeetingDetailView::showTabContent() {
 }
 
 QWidget* MeetingDetailView::resultsPane(bool summary, QWidget* parent) {
+    if (results_) {
+        return new MeetingResultsPane(state_->model(), results_->main, results_->clipboard, results_->preferences,
+                                      state_->meeting(), summary, parent);
+    }
     return summary ? new MeetingEmptyState(QStringLiteral("Zusammenfassung"), Symbol::sparkles,
                                            QStringLiteral("Die Zusammenfassung erscheint hier."), parent)
                    : new MeetingEmptyState(QStringLiteral("Transkript"), Symbol::textBubble,

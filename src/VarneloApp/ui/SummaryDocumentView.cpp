@@ -4,12 +4,15 @@
 #include "VarneloApp/ui/MeetingTheme.hpp"
 #include "VarneloApp/ui/SymbolImage.hpp"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QEvent>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+
+#include <cmath>
 
 namespace varnelo {
 namespace {
@@ -42,6 +45,12 @@ SummaryDocumentView::SummaryDocumentView(QWidget* parent) : QTextBrowser(parent)
     document()->setDocumentMargin(0);
     // The pane shows through; the palette stays the window's, so the scheme is read from it.
     viewport()->setAutoFillBackground(false);
+    // As tall as its text: the meeting's page scrolls, not the summary inside it.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            [this](const QSizeF& size) { setFixedHeight(static_cast<int>(std::ceil(size.height())) + 2 * frameWidth()); });
     connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& link) {
         const QStringList place = link.toString().mid(sourceLink.size()).split(QLatin1Char(':'));
         if (!link.toString().startsWith(sourceLink) || place.size() != 2) return;

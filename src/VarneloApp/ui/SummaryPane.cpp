@@ -2,11 +2,13 @@
 
 #include "VarneloApp/ui/MeetingEmptyState.hpp"
 #include "VarneloApp/ui/MeetingTheme.hpp"
+#include "VarneloApp/ui/ProminentButtonStyle.hpp"
 #include "VarneloApp/ui/StatusNotice.hpp"
 #include "VarneloApp/ui/SummaryDocumentView.hpp"
 #include "VarneloApp/ui/ThemedLabel.hpp"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -50,7 +52,7 @@ SummaryPane::SummaryPane(const RecorderViewModel& model, MeetingResults& results
     counter_ = new ThemedLabel(MeetingTheme::TextStyle::callout, MeetingTheme::Colour::secondary, this);
     counter_->setWordWrap(false);
     request_ = new QPushButton(this);
-    request_->setDefault(true);
+    ProminentButtonStyle::apply(request_);
     row->addWidget(counter_);
     row->addStretch(1);
     row->addWidget(request_);
@@ -80,8 +82,11 @@ SummaryPane::SummaryPane(const RecorderViewModel& model, MeetingResults& results
     noResults_->setContentsMargins(0, 12, 0, 12);
     layout->addWidget(noResults_);
     document_ = new SummaryDocumentView(this);
-    layout->addWidget(document_, 1);
+    layout->addWidget(document_);
+    // Room left over stays below the summary.
+    layout->addStretch(1);
 
+    paintHintPanel();
     connect(hint_, &QPlainTextEdit::textChanged, this,
             [this] { results_.setSummaryPrompt(hint_->toPlainText().toStdString()); });
     connect(request_, &QPushButton::clicked, this, [this] { summary_.request(); });
@@ -92,6 +97,17 @@ SummaryPane::SummaryPane(const RecorderViewModel& model, MeetingResults& results
         observers_.push_back(results_.observe(group, [this] { render(); }));
     }
     render();
+}
+
+void SummaryPane::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) paintHintPanel();
+}
+
+void SummaryPane::paintHintPanel() {
+    QPalette panel = hint_->palette();
+    panel.setColor(QPalette::Base, MeetingTheme::colour(MeetingTheme::Colour::panel, this));
+    hint_->setPalette(panel);
 }
 
 void SummaryPane::renderHint() {

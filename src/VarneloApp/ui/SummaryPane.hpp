@@ -39,8 +39,13 @@ public:
     QLabel* noResults() const { return noResults_; }
     SummaryDocumentView* document() const { return document_; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void render();
+    // The hint editor on the panel colour of the scheme shown.
+    void paintHintPanel();
     void renderHint();
 
     MeetingResults& results_;

@@ -12,7 +12,9 @@
 
 #include "MeetingCore/TranscriptEdits.hpp"
 #include "MeetingCore/TranscriptStorage.hpp"
+#include "ScriptedMeetingQuestions.hpp"
 #include "TwoVoices.hpp"
+#include "VarneloApp/ui/MeetingDetailView.hpp"
 #include "support/widgets/WidgetTesting.hpp"
 
 #include <gtest/gtest.h>
@@ -202,6 +204,30 @@ TEST(Screenshots, SummaryPaneAndItsSheetsInBothSchemes) {
         window.pane->sheets()->evidence()->reject();
     }
     MeetingTheme::apply(ColorScheme::light);
+}
+
+// The summary tab in a meeting's pane, as the workspace shows it.
+TEST(Screenshots, SummaryTabOfAMeeting) {
+    test::TwoVoices meeting;
+    application();
+    meeting.saveSummary();
+    RecorderViewModel& model = meeting.harness.make();
+    test::ScriptedMeetingQuestions questions;
+    std::string tab = "Zusammenfassung";
+    MeetingDetailView view(model, *model.libraryState().meeting(meeting.meeting),
+                           MeetingDetailState::TabBinding{[&] { return tab; }, [&](const std::string& chosen) { tab = chosen; }},
+                           questions, nullptr,
+                           MeetingDetailView::ResultsServices{meeting.harness.main, meeting.clipboard, meeting.harness.preferences});
+    view.resize(1000, 1100);
+    view.show();
+    auto* pane = view.findChild<MeetingResultsPane*>();
+    ASSERT_NE(pane, nullptr);
+    meeting.results = pane->results().shared_from_this();
+    meeting.settle();
+    QCoreApplication::processEvents();
+    ASSERT_NE(view.findChild<SummaryPane*>(), nullptr);
+    EXPECT_TRUE(view.findChild<SummaryDocumentView*>()->isVisible());
+    saveScreenshot(view, "meeting-summary-tab");
 }
 
 }  // namespace
