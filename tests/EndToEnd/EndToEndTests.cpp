@@ -300,8 +300,15 @@ protected:
         return ids;
     }
 
+    // The accessibility client connects to one bus per process: the tests of one process share
+    // the desktop (ctest runs each in a process of its own).
+    static DesktopSession& desktop() {
+        static DesktopSession session;
+        return session;
+    }
+
     TempDirectory temp_;
-    DesktopSession desktop_;
+    DesktopSession& desktop_ = desktop();
     SoundServer sound_;
     ThreeVoiceConversation conversation_;
     TessivoUser user_;
