@@ -135,6 +135,24 @@ TEST(TinyChatModelTest, GrammarMasksAnAnswerItRefuses) {
     EXPECT_FALSE(constrained.ended);
 }
 
+TEST(TinyChatModelTest, AChoiceModelGivesTheAnswerTheGrammarAdmits) {
+    // Both answers share most of their text ("Budget", keys, quotes): the pieces must still be
+    // distinct across the two.
+    const std::string title = R"({"title":"Das Budget für Q3"})";
+    TempDirectory folder;
+    TinyChatModel::writeScriptedChoice(folder / "model.gguf", {title, summaryAnswer});
+    GreedyChat chat(folder / "model.gguf");
+
+    const auto titled = chat.generate(chatPrompt("x"), titleGrammar, 400);
+    const auto summarised = chat.generate(chatPrompt(longExcerpts()), summaryGrammar, 400);
+
+    EXPECT_EQ(titled.text, title);
+    EXPECT_TRUE(titled.ended);
+    EXPECT_EQ(summarised.text, summaryAnswer);
+    EXPECT_TRUE(summarised.ended);
+    EXPECT_THROW(TinyChatModel::writeScriptedChoice(folder / "none.gguf", {}), std::invalid_argument);
+}
+
 TEST(TinyChatModelTest, CutsAnswersIntoDistinctPieces) {
     struct Cut {
         std::string answer;

@@ -179,6 +179,7 @@ SpokenMeeting SpokenMeeting::speak(const std::filesystem::path& folder, std::spa
         const auto offset = static_cast<std::size_t>(waveStart * sampleRate);
         meeting.samples_.resize(std::max(meeting.samples_.size(), offset + audio.size()), 0.0f);
         std::copy(audio.begin(), audio.end(), meeting.samples_.begin() + static_cast<std::ptrdiff_t>(offset));
+        meeting.placed_.push_back({turn.voice, offset, audio});
         cursor = meeting.turns_.back().endSeconds + pauseSeconds;
     }
     const auto total = static_cast<std::size_t>(totalSeconds * sampleRate);
@@ -188,6 +189,17 @@ SpokenMeeting SpokenMeeting::speak(const std::filesystem::path& folder, std::spa
     meeting.samples_.resize(total, 0.0f);
     addNoise(meeting.samples_);
     return meeting;
+}
+
+std::vector<float> SpokenMeeting::samplesOf(const std::set<std::string>& voices) const {
+    std::vector<float> track(samples_.size(), 0.0f);
+    for (const PlacedAudio& turn : placed_) {
+        if (voices.contains(turn.voice)) {
+            std::copy(turn.samples.begin(), turn.samples.end(), track.begin() + static_cast<std::ptrdiff_t>(turn.offset));
+        }
+    }
+    addNoise(track);
+    return track;
 }
 
 SpokenMeeting SpokenMeeting::budgetMeeting(const std::filesystem::path& folder) {

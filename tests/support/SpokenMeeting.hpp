@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -38,11 +39,21 @@ public:
     const std::vector<float>& samples() const { return samples_; }
     const std::vector<TimedWord>& words() const { return words_; }
     const std::vector<TimedTurn>& turns() const { return turns_; }
+    // The same time line with only the turns of `voices` (the others silent), with the same
+    // noise floor: one track of a meeting whose speakers sit at different inputs.
+    std::vector<float> samplesOf(const std::set<std::string>& voices) const;
 
     // Lower case words without punctuation, as a recognizer writes them.
     static std::vector<std::string> normalizedWords(const std::string& text);
 
 private:
+    struct PlacedAudio {
+        std::string voice;
+        std::size_t offset = 0;
+        std::vector<float> samples;
+    };
+
+    std::vector<PlacedAudio> placed_;
     std::vector<float> samples_;
     std::vector<TimedWord> words_;
     std::vector<TimedTurn> turns_;

@@ -20,6 +20,9 @@ constexpr std::int64_t heads = 4;
 constexpr std::int64_t keyValueHeads = 2;
 constexpr std::int64_t headWidth = width / heads;
 constexpr std::int64_t feedForwardWidth = 128;
+constexpr std::size_t maxChoices = 4;
+// Ordinary code words whose first dimension lies below the eight that choices may take.
+constexpr std::size_t maxChoicePieces = 7951;
 
 std::size_t utf8Length(unsigned char lead) {
     if (lead >= 0xF0) return 4;
@@ -53,6 +56,28 @@ std::size_t nextPieceLength(std::string_view rest, std::size_t maxBytes, const s
         if (usable(length)) return length;
     }
     return 0;
+}
+
+// Cuts `answer` into pieces none of which is in `used`, and adds them to it.
+std::vector<std::string> piecesAvoiding(std::string_view answer, std::size_t maxPieceBytes, std::set<std::string>& used) {
+    std::vector<std::string> pieces;
+    for (std::size_t start = 0; start < answer.size();) {
+        const auto length = nextPieceLength(answer.substr(start), maxPieceBytes, used);
+        if (length == 0) {
+            // Only the whole rest is left and it is taken: it joins the piece before.
+            std::string joined = pieces.empty() ? std::string() : pieces.back() + std::string(answer.substr(start));
+            if (pieces.empty() || !usablePiece(joined, used)) {
+                throw std::invalid_argument("cannot cut the answer into distinct pieces; pass explicit pieces");
+            }
+            used.insert(joined);
+            pieces.back() = std::move(joined);
+            break;
+        }
+        pieces.emplace_back(answer.substr(start, length));
+        used.insert(pieces.back());
+        start += length;
+    }
+    return pieces;
 }
 
 // Code word `index` of the output layer: two entries of ±1, all others 0. A code word's dot
@@ -135,53 +160,52 @@ void checkScript(const TinyChatModel::Script& script) {
     }
 }
 
-}  // namespace
 
-std::vector<std::string> TinyChatModel::cutIntoPieces(std::string_view answer, std::size_t maxPieceBytes) {
-    std::vector<std::string> pieces;
-    std::set<std::string> used;
-    for (std::size_t start = 0; start < answer.size();) {
-        const auto length = nextPieceLength(answer.substr(start), maxPieceBytes, used);
-        if (length == 0) {
-            // Only the whole rest is left and it is taken: it joins the piece before.
-            std::string joined = pieces.empty() ? std::string() : pieces.back() + std::string(answer.substr(start));
-            if (pieces.empty() || !usablePiece(joined, used)) {
-                throw std::invalid_argument("cannot cut the answer into distinct pieces; pass explicit pieces");
-            }
-            used.insert(joined);
-            pieces.back() = std::move(joined);
-            break;
-        }
-        pieces.emplace_back(answer.substr(start, length));
-        used.insert(pieces.back());
-        start += length;
-    }
-    return pieces;
-}
-
-void TinyChatModel::writeScripted(const std::filesystem::path& path, std::string_view answer, std::size_t maxPieceBytes) {
-    writeScripted(path, Script{cutIntoPieces(answer, maxPieceBytes)});
-}
-
-void TinyChatModel::writeScripted(const std::filesystem::path& path, const Script& script) {
-    checkScript(script);
-    TinyChatVocabulary vocabulary;
+// The prompt end, one token per piece, and the end token.
+std::vector<std::int32_t> chainOf(TinyChatVocabulary& vocabulary, const std::vector<std::string>& pieces) {
     std::vector<std::int32_t> chain{TinyChatVocabulary::promptEndToken};
-    for (const auto& piece : script.pieces) {
-        chain.push_back(vocabulary.tokenFor(piece));
-    }
-    chain.push_back(script.repeatLastPiece && !script.pieces.empty() ? chain.back() : TinyChatVocabulary::endToken);
+    for (const auto& piece : pieces) chain.push_back(vocabulary.tokenFor(piece));
+    chain.push_back(TinyChatVocabulary::endToken);
+    return chain;
+}
 
-    // Each successor owns a code word: it is the successor's output row and the embedding of
-    // every token that leads to it, so the output layer scores the successor highest.
+// The first link of answer `index` in a choice: +1 in the two highest dimensions not taken by
+// an earlier answer. The ordinary code words of all other links begin in a lower dimension (at
+// most maxChoicePieces of them are used), so each shares at most one entry with the prompt end's
+// embedding, the sum of all first links, and scores at most half of what the first pieces do.
+std::vector<float> choiceCodeWord(std::size_t index) {
+    std::vector<float> word(width, 0.0F);
+    word[width - 1 - 2 * static_cast<std::int64_t>(index)] = 1.0F;
+    word[width - 2 - 2 * static_cast<std::int64_t>(index)] = 1.0F;
+    return word;
+}
+
+// Writes the model of `chains` (each a prompt end, pieces and an end): each successor owns a code
+// word, which is its output row and the embedding of every token that leads to it, so the output
+// layer scores the successor highest. Several chains are a choice: the prompt end leads to the
+// first piece of each with the same score.
+void writeChains(const std::filesystem::path& path, TinyChatVocabulary& vocabulary,
+                 const std::vector<std::vector<std::int32_t>>& chains) {
     std::vector<float> embeddings(width * vocabulary.size(), 0.0F);
     std::vector<float> output(width * vocabulary.size(), 0.0F);
     std::map<std::int32_t, std::size_t> codeWords;
-    for (std::size_t link = 0; link + 1 < chain.size(); ++link) {
-        const auto successor = chain[link + 1];
-        const auto word = codeWord(codeWords.try_emplace(successor, codeWords.size()).first->second);
-        setRow(embeddings, chain[link], word);
-        setRow(output, successor, word);
+    const bool choice = chains.size() > 1;
+    for (std::size_t answer = 0; answer < chains.size(); ++answer) {
+        const std::vector<std::int32_t>& chain = chains[answer];
+        for (std::size_t link = 0; link + 1 < chain.size(); ++link) {
+            const auto successor = chain[link + 1];
+            if (choice && link == 0) {
+                const auto word = choiceCodeWord(answer);
+                for (std::int64_t dimension = 0; dimension < width; ++dimension) {
+                    embeddings[static_cast<std::size_t>(chain[0] * width + dimension)] += word[dimension];
+                }
+                setRow(output, successor, word);
+                continue;
+            }
+            const auto word = codeWord(codeWords.try_emplace(successor, codeWords.size()).first->second);
+            setRow(embeddings, chain[link], word);
+            setRow(output, successor, word);
+        }
     }
 
     GgufModelWriter writer;
@@ -194,6 +218,45 @@ void TinyChatModel::writeScripted(const std::filesystem::path& path, const Scrip
     addBlocks(writer, zeros, zeros);
     writer.addTensor("output.weight", {width, vocabulary.size()}, std::move(output));
     writer.write(path);
+}
+}  // namespace
+
+std::vector<std::string> TinyChatModel::cutIntoPieces(std::string_view answer, std::size_t maxPieceBytes) {
+    std::set<std::string> used;
+    return piecesAvoiding(answer, maxPieceBytes, used);
+}
+
+void TinyChatModel::writeScripted(const std::filesystem::path& path, std::string_view answer, std::size_t maxPieceBytes) {
+    writeScripted(path, Script{cutIntoPieces(answer, maxPieceBytes)});
+}
+
+void TinyChatModel::writeScripted(const std::filesystem::path& path, const Script& script) {
+    checkScript(script);
+    TinyChatVocabulary vocabulary;
+    std::vector<std::int32_t> chain = chainOf(vocabulary, script.pieces);
+    if (script.repeatLastPiece && !script.pieces.empty()) chain.back() = chain[chain.size() - 2];
+    writeChains(path, vocabulary, {chain});
+}
+
+void TinyChatModel::writeScriptedChoice(const std::filesystem::path& path, const std::vector<std::string>& answers,
+                                        std::size_t maxPieceBytes) {
+    if (answers.empty() || answers.size() > maxChoices) {
+        throw std::invalid_argument("a scripted choice has one to four answers");
+    }
+    TinyChatVocabulary vocabulary;
+    std::set<std::string> used;
+    std::vector<std::vector<std::int32_t>> chains;
+    std::size_t pieces = 0;
+    for (const std::string& answer : answers) {
+        const Script script{piecesAvoiding(answer, maxPieceBytes, used)};
+        checkScript(script);
+        pieces += script.pieces.size();
+        chains.push_back(chainOf(vocabulary, script.pieces));
+    }
+    if (pieces > maxChoicePieces) {
+        throw std::invalid_argument("a scripted choice has at most " + std::to_string(maxChoicePieces) + " pieces");
+    }
+    writeChains(path, vocabulary, chains);
 }
 
 void TinyChatModel::writeRandom(const std::filesystem::path& path, std::uint32_t seed) {

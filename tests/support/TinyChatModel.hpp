@@ -60,6 +60,14 @@ public:
     // aborts on duplicate token texts), or when there are more than maxPieces pieces.
     static void writeScripted(const std::filesystem::path& path, const Script& script);
 
+    // Writes a scripted model that knows several answers (at most four, each cut like
+    // cutIntoPieces, no piece shared between them). After the prompt, the first pieces of all
+    // answers score equally and highest, so a grammar that admits the beginning of exactly one
+    // of them decides which answer comes out (a title and a summary from one model file, for
+    // instance); without such a grammar the choice is undefined.
+    static void writeScriptedChoice(const std::filesystem::path& path, const std::vector<std::string>& answers,
+                                    std::size_t maxPieceBytes = defaultPieceBytes);
+
     // Writes a model whose weights are all random (the same for the same seed), so that decoding
     // runs the full transformer. Its output is arbitrary text, but never an end token: greedy
     // decoding always runs to the caller's token limit.
