@@ -379,12 +379,16 @@ TEST_F(Recording, StopDuringTheStartsLookupWinsAndTheStartMakesNoSource) {
         return listed && std::any_of(listed->begin(), listed->end(),
                                      [&](const CaptureApplication& entry) { return entry.id == browser.pid(); });
     };
-    for (int attempt = 0; attempt < 100 && !listsBrowser(); ++attempt) {
+    // The idle player registers with the sound server a moment after it was started; on a busy
+    // machine that can take longer than many quick lookups, so they are spread over a while.
+    const auto giveUpAt = std::chrono::steady_clock::now() + 30s;
+    while (!listsBrowser() && std::chrono::steady_clock::now() < giveUpAt) {
         listed.reset();
         CaptureService::applications(environment, [&](std::vector<CaptureApplication> list, std::exception_ptr) {
             listed = std::move(list);
         });
         main.runUntil([&] { return listed.has_value(); }, 10s);
+        if (!listsBrowser()) main.runUntil([] { return false; }, 100ms);
     }
     ASSERT_TRUE(listsBrowser());
 
