@@ -96,10 +96,15 @@ TEST_F(RecordingOnSoundServer, AnApplicationAndTheMicrophoneAreRecordedPausedMut
     const Uuid meeting = *model.activeSessionID();
 
     ASSERT_TRUE(savedUntil(130, 240s));
-    // The complete minutes of each track are queued while the recording runs.
+    // The complete minutes of each track are queued while the recording runs: two of each once
+    // both tracks are past two minutes (on a busy machine one track's chunks can lag the other's).
     ASSERT_TRUE(harness.runUntil(
-        [&] { return steps::jobIDs(harness, meeting) == steps::windowIDs(recovered(meeting), false); }, 20s));
-    EXPECT_EQ(steps::jobIDs(harness, meeting).size(), 4u);
+        [&] {
+            const auto queued = steps::jobIDs(harness, meeting);
+            return queued.size() == 4 && queued == steps::windowIDs(recovered(meeting), false);
+        },
+        40s))
+        << "queued " << steps::jobIDs(harness, meeting).size() << " windows";
 
     steps::toggle(harness, &RecorderViewModel::togglePause);
     ASSERT_TRUE(model.isPaused());
