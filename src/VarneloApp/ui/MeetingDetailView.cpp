@@ -162,6 +162,11 @@ void MeetingDetailView::showTabContent() {
         page_->insertWidget(page_->indexOf(tabs_) + 1, next);
     }
     content_ = next;
+    // The transcript scrolls inside its own pane, so that pane takes the page's free height;
+    // notes and the summary grow with their text and the page scrolls them.
+    const bool fills = wanted == Content::transcript;
+    page_->setStretchFactor(next, fills ? 1 : 0);
+    page_->setStretch(page_->count() - 1, fills ? 0 : 1);
 }
 
 QWidget* MeetingDetailView::resultsPane(bool summary, QWidget* parent) {
