@@ -123,6 +123,15 @@ void MeetingTheme::apply(ColorScheme scheme) {
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     }
     QApplication::setPalette(palette(scheme));
+    // A widget under a style sheet (and every child of one) took its colours when it was
+    // polished and misses a later change of the application's palette; polishing it again
+    // gives it the scheme just set.
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (widget->style() == QApplication::style()) continue;
+        widget->style()->unpolish(widget);
+        widget->style()->polish(widget);
+        widget->update();
+    }
 }
 
 QLabel* MeetingTheme::label(const QString& text, TextStyle style, QWidget* parent, QFont::Weight weight) {
