@@ -7,8 +7,8 @@
 
 namespace varnelo {
 
-// The user's home trash as the freedesktop.org trash specification lays it out, the trash
-// every Linux file manager shows and restores from:
+// The user's home trash, laid out the way every Linux file manager reads it, so the files
+// show up there and can be restored from there:
 //
 //     $XDG_DATA_HOME/Trash/files/<name>               the item, moved there by one rename
 //     $XDG_DATA_HOME/Trash/info/<name>.trashinfo      "[Trash Info]", Path=, DeletionDate=

@@ -2,7 +2,6 @@
 
 #include "VarneloApp/ui/MeetingTheme.hpp"
 
-#include <QPainter>
 
 #include <algorithm>
 
@@ -29,18 +28,7 @@ QSize FilledLineEdit::minimumSizeHint() const {
 }
 
 void FilledLineEdit::paintEvent(QPaintEvent* event) {
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(MeetingTheme::primary(this, 0.05));
-        painter.drawRoundedRect(QRectF(rect()), 7, 7);
-        if (hasFocus()) {
-            painter.setPen(QPen(MeetingTheme::colour(MeetingTheme::Colour::accent, this), 1.5));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 7, 7);
-        }
-    }
+    MeetingTheme::paintFieldSurface(this);
     QLineEdit::paintEvent(event);
 }
 

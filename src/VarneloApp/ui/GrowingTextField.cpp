@@ -4,7 +4,6 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QEvent>
-#include <QPainter>
 #include <QTextBlock>
 
 #include <algorithm>
@@ -73,16 +72,7 @@ void GrowingTextField::focusOutEvent(QFocusEvent* event) {
 bool GrowingTextField::event(QEvent* event) {
     // The field's own surface (around the viewport, which stays transparent) carries the fill.
     if (event->type() != QEvent::Paint) return QPlainTextEdit::event(event);
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(MeetingTheme::primary(this, 0.05));
-    painter.drawRoundedRect(QRectF(rect()), 7, 7);
-    if (hasFocus()) {
-        painter.setPen(QPen(MeetingTheme::colour(MeetingTheme::Colour::accent, this), 1.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 7, 7);
-    }
+    MeetingTheme::paintFieldSurface(this);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QWidget>
@@ -145,6 +146,19 @@ QLabel* MeetingTheme::label(const QString& text, TextStyle style, QWidget* paren
 void MeetingTheme::makeSecondary(QLabel* label) {
     // The palettes carry the secondary colour in this role, so the label follows every switch.
     label->setForegroundRole(QPalette::PlaceholderText);
+}
+
+void MeetingTheme::paintFieldSurface(QWidget* field) {
+    QPainter painter(field);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(primary(field, 0.05));
+    painter.drawRoundedRect(QRectF(field->rect()), 7, 7);
+    if (field->hasFocus()) {
+        painter.setPen(QPen(colour(Colour::accent, field), 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(field->rect()).adjusted(0.75, 0.75, -0.75, -0.75), 7, 7);
+    }
 }
 
 }  // namespace varnelo

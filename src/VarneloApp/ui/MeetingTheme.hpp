@@ -61,6 +61,8 @@ public:
                          QFont::Weight weight = QFont::Normal);
     // Draws the label's text in the secondary colour, in whichever scheme is current.
     static void makeSecondary(QLabel* label);
+    // The filled surface of a text field, with the accent ring while it has the focus.
+    static void paintFieldSurface(QWidget* field);
 };
 
 }  // namespace varnelo
