@@ -3,7 +3,7 @@
 //
 // - reload: everything one reload does (read the clock, assemble the transcript, count the
 //   jobs, read the summary, lay out speaker blocks and names, fingerprint; then on the main
-//   thread the times, the document of cards, tints, search state and the first paint) against
+//   thread the times, the list of cards, tints, search state and the first paint) against
 //   `TranscriptStorage::load` alone (target: at most 3);
 // - the part of a reload that holds the main thread (the reading runs on the pane's own queue)
 //   as a share of one 60 Hz frame (target: at most 1);
@@ -15,7 +15,7 @@
 #include "MeetingCore/TranscriptStorage.hpp"
 #include "MeetingCore/TranscriptTimestampMode.hpp"
 #include "VarneloApp/ui/SpeakerColour.hpp"
-#include "VarneloApp/ui/TranscriptDocumentView.hpp"
+#include "VarneloApp/ui/TranscriptBlockList.hpp"
 #include "VarneloApp/viewmodel/MeetingResultsRead.hpp"
 
 #include "RatioReporter.hpp"
@@ -23,11 +23,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QAbstractTextDocumentLayout>
-#include <QTextBlock>
-#include <QTextDocument>
 #include <QApplication>
-#include <QEvent>
+#include <QWindow>
 
 #include <array>
 #include <chrono>
@@ -51,36 +48,24 @@ QApplication& application() {
     return *app;
 }
 
-// The pane's document view at the size of a detail column, shown.
-TranscriptDocumentView& view() {
+// The pane's list of cards at the size of a detail column, shown.
+TranscriptBlockList& view() {
     application();
     static auto* shown = [] {
-        auto* made = new TranscriptDocumentView;
+        auto* made = new TranscriptBlockList;
         made->resize(860, 560);
         made->show();
+        // Until the window is exposed a repaint draws nothing.
+        while (!made->windowHandle() || !made->windowHandle()->isExposed()) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        }
         return made;
     }();
     return *shown;
 }
 
-// Notes when the view starts to take over a built document on the main thread and when it is done.
-class MainThreadHold : public QObject {
-public:
-    explicit MainThreadHold(TranscriptDocumentView& view) {
-        view.installEventFilter(this);
-        QObject::connect(&view, &TranscriptDocumentView::built, [this] { end = Clock::now(); });
-    }
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::MetaCall) start = Clock::now();
-        return false;
-    }
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point start;
-    Clock::time_point end;
-};
-
-// What the main thread does with a reading: times, document (built on the view's own queue),
-// tints, the search, the first paint. Returns the time it held the main thread.
+// What the main thread does with a reading: times, the list of cards, tints, the search, the
+// first paint. Returns the time it took.
 double show(const MeetingResultsRead& read) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point begun = Clock::now();
@@ -96,18 +81,13 @@ double show(const MeetingResultsRead& read) {
             format(TranscriptTimestampMode::elapsed, block.firstSegment().startSeconds, clock)));
         tints.push_back(SpeakerColour::of(TranscriptPresentation::colour(colours, block.speaker)));
     }
-    TranscriptDocumentView& shown = view();
-    static MainThreadHold hold(shown);
+    TranscriptBlockList& shown = view();
     shown.setTranscript(read.transcript, std::move(stamps));
     shown.setTints(std::move(tints), true);
     const LiveTextSearch none("");
     shown.setSearch(none, transcript.matching(none));
-    const double asking = std::chrono::duration<double>(Clock::now() - begun).count();
-    while (shown.isBuilding()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    const Clock::time_point painting = Clock::now();
     shown.viewport()->repaint();
-    return asking + std::chrono::duration<double>(hold.end - hold.start).count() +
-           std::chrono::duration<double>(Clock::now() - painting).count();
+    return std::chrono::duration<double>(Clock::now() - begun).count();
 }
 
 MeetingResultsRead reading() {
@@ -171,20 +151,6 @@ void filterAlone(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(read.transcript->matching(keystrokes[next++ % keystrokes.size()]));
 }
 
-// For comparison: laying out the whole document at once, which the view never does on the
-// main thread in one go (it lays out what is on screen and the rest in steps).
-void wholeLayout(benchmark::State& state) {
-    const MeetingResultsRead read = reading();
-    show(read);
-    QTextDocument& document = *view().document();
-    for (auto _ : state) {
-        document.markContentsDirty(0, document.characterCount());
-        for (QTextBlock block = document.firstBlock(); block.isValid(); block = block.next()) {
-            benchmark::DoNotOptimize(document.documentLayout()->blockBoundingRect(block));
-        }
-    }
-}
-
 BENCHMARK(loadAlone)->Name("TranscriptStorage::load")->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(reload)->Name("reload")->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(reloadOnTheMainThread)
@@ -195,7 +161,6 @@ BENCHMARK(reloadOnTheMainThread)
 BENCHMARK(searchKeystroke)->Name("search keystroke")->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(searchAlone)->Name("search alone")->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(filterAlone)->Name("filter alone")->Unit(benchmark::kMillisecond)->Repetitions(3);
-BENCHMARK(wholeLayout)->Name("whole document laid out")->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 }  // namespace
 

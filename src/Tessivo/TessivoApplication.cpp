@@ -5,6 +5,7 @@
 #include "VarneloApp/ui/AppSettingsView.hpp"
 #include "VarneloApp/ui/MainWindow.hpp"
 #include "VarneloApp/ui/MeetingDetailView.hpp"
+#include "VarneloApp/ui/MeetingResultsPane.hpp"
 #include "VarneloApp/ui/SettingsWindow.hpp"
 #include "VarneloApp/ui/WorkspaceView.hpp"
 #include "VarneloApp/viewmodel/AppearanceChoice.hpp"
@@ -48,6 +49,7 @@ TessivoApplication::TessivoApplication(QApplication& application)
     appearance_.apply();
     QObject::connect(&preferences_, &SettingsPreferences::changed, [this](const QString& key) {
         if (key == QLatin1String(AppearanceChoice::key)) appearance_.apply();
+        if (shell_) MeetingResultsPane::preferenceChanged(shell_->mainWindow(), key.toStdString());
     });
     QObject::connect(&desktopScheme_, &DesktopColorScheme::changed, [this] { appearance_.apply(); });
     shell_ = std::make_unique<AppShell>(model_, setup_, quit_, QSystemTrayIcon::isSystemTrayAvailable());

@@ -11,6 +11,7 @@
 #include "VarneloApp/ui/ThemedLabel.hpp"
 #include "VarneloApp/ui/TranscriptActionButtonStyle.hpp"
 #include "VarneloApp/ui/TranscriptPane.hpp"
+#include "VarneloApp/viewmodel/TranscriptDisplayPreferences.hpp"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -96,6 +97,11 @@ void MeetingResultsPane::setMeeting(const MeetingEntry& meeting) { results_->set
 
 void MeetingResultsPane::preferencesChanged() {
     if (transcript_) transcript_->preferencesChanged();
+}
+
+void MeetingResultsPane::preferenceChanged(QWidget& window, std::string_view key) {
+    if (!TranscriptDisplayPreferences::isDisplayKey(key)) return;
+    for (MeetingResultsPane* pane : window.findChildren<MeetingResultsPane*>()) pane->preferencesChanged();
 }
 
 void MeetingResultsPane::setSummaryContent(QWidget* content) {

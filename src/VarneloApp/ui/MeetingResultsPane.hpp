@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
 class QLabel;
@@ -43,6 +44,9 @@ public:
     void setMeeting(const MeetingEntry& meeting);
     // A transcript display preference changed somewhere in the app.
     void preferencesChanged();
+    // Tells every pane inside `window` that the preference under `key` changed, when it is one
+    // of how transcripts look: every open transcript follows at once.
+    static void preferenceChanged(QWidget& window, std::string_view key);
     // The summary tab's content, a SummaryPane from the start; the pane takes it over.
     void setSummaryContent(QWidget* content);
 

@@ -10,7 +10,7 @@
 #include "VarneloApp/ui/SymbolImage.hpp"
 #include "VarneloApp/ui/ThemedLabel.hpp"
 #include "VarneloApp/ui/TranscriptActionButtonStyle.hpp"
-#include "VarneloApp/ui/TranscriptDocumentView.hpp"
+#include "VarneloApp/ui/TranscriptBlockList.hpp"
 #include "VarneloApp/ui/TranscriptSpeakerBadge.hpp"
 #include "VarneloApp/viewmodel/TranscriptDisplayPreferences.hpp"
 
@@ -76,8 +76,8 @@ TranscriptPane::TranscriptPane(MeetingResults& results, UserPreferences& prefere
     noResults_->setWordWrap(true);
     noResults_->setContentsMargins(0, 12, 0, 12);
     layout->addWidget(noResults_);
-    document_ = new TranscriptDocumentView(content_);
-    layout->addWidget(document_, 1);
+    blocks_ = new TranscriptBlockList(content_);
+    layout->addWidget(blocks_, 1);
 
     connect(help_, &QToolButton::clicked, this, [this] { results_.setShowSpeakerHelp(!results_.showSpeakerHelp()); });
     connect(helpPopover_, &SpeakerHelpPopover::closed, this, [this] { results_.setShowSpeakerHelp(false); });
@@ -86,7 +86,7 @@ TranscriptPane::TranscriptPane(MeetingResults& results, UserPreferences& prefere
         TranscriptDisplayPreferences::setHighlightSpeakers(preferences_, !highlight_);
         preferencesChanged();
     });
-    connect(document_, &TranscriptDocumentView::correctionRequested, this, [this](std::size_t block) {
+    connect(blocks_, &TranscriptBlockList::correctionRequested, this, [this](std::size_t block) {
         if (results_.transcript() && block < results_.transcript()->blocks().size()) {
             results_.setEditing(results_.transcript()->blocks()[block]);
         }
@@ -141,7 +141,7 @@ std::vector<QString> TranscriptPane::stamps() const {
 
 void TranscriptPane::renderTranscript() {
     shown_ = results_.transcript();
-    document_->setTranscript(shown_, stamps());
+    blocks_->setTranscript(shown_, stamps());
     for (TranscriptSpeakerBadge* badge : legend_) delete badge;
     legend_.clear();
     for (const std::size_t block : shown_->speakers()) {
@@ -165,7 +165,7 @@ void TranscriptPane::renderColours() {
     for (const TranscriptBlock& block : shown_->blocks()) {
         tints.push_back(SpeakerColour::of(TranscriptPresentation::colour(colours, block.speaker)));
     }
-    document_->setTints(std::move(tints), highlight_);
+    blocks_->setTints(std::move(tints), highlight_);
     colours_->setChecked(highlight_);
     colours_->setAccessibleDescription(highlight_ ? QStringLiteral("An") : QStringLiteral("Aus"));
 }
@@ -173,14 +173,14 @@ void TranscriptPane::renderColours() {
 void TranscriptPane::renderSearch() {
     if (!shown_) return;
     const std::vector<std::size_t> shown = results_.filteredBlocks();
-    document_->setSearch(LiveTextSearch(results_.searchQuery()), shown);
+    blocks_->setSearch(LiveTextSearch(results_.searchQuery()), shown);
     noResults_->setVisible(shown.empty());
     if (shown.empty()) noResults_->setText(text(results_.noSearchResultsText()));
 }
 
 void TranscriptPane::renderStatus() {
     nameSpeakers_->setEnabled(results_.canNameSpeakers());
-    document_->setCorrectionEnabled(results_.canCorrect());
+    blocks_->setCorrectionEnabled(results_.canCorrect());
     // Without text the empty state follows the processing state.
     renderPlaceholder(!hasText());
 }

@@ -20,12 +20,12 @@ namespace varnelo {
 class MeetingEmptyState;
 class SpeakerHelpPopover;
 class SymbolButton;
-class TranscriptDocumentView;
+class TranscriptBlockList;
 class TranscriptSpeakerBadge;
 
 // The transcript tab's content: the speaker header with its help and "Sprecher benennen", the
 // legend of speakers with the "Sprecherfarben" switch, the note on derived clock times, the
-// notice of a search without hits and the transcript document; or the empty state while there
+// notice of a search without hits and the list of speaker blocks; or the empty state while there
 // is no text. It follows the transcript display preferences whenever told they changed.
 class TranscriptPane : public QWidget {
     Q_OBJECT
@@ -36,7 +36,7 @@ public:
     // A transcript display preference changed somewhere in the app.
     void preferencesChanged();
 
-    TranscriptDocumentView* document() const { return document_; }
+    TranscriptBlockList* blockList() const { return blocks_; }
     QPushButton* nameSpeakersButton() const { return nameSpeakers_; }
     QPushButton* coloursButton() const { return colours_; }
     QLabel* noResults() const { return noResults_; }
@@ -73,7 +73,7 @@ private:
     QPushButton* colours_;
     QLabel* clockHint_;
     QLabel* noResults_;
-    TranscriptDocumentView* document_;
+    TranscriptBlockList* blocks_;
     std::vector<ChangeObservers::Subscription> observers_;
 };
 

@@ -85,7 +85,9 @@ void MeetingResults::applyRead(const Uuid& meeting, MeetingResultsRead read) {
     if (read.clock) recordingClock_ = std::move(*read.clock);
     if (read.document) {
         document_ = std::move(read.document);
-        transcript_ = std::move(read.transcript);
+        // The same words and speakers keep their presentation: a reading every two seconds while
+        // a worker runs must not make the pane start over.
+        if (!transcript_ || !read.fingerprint || read.fingerprint != fingerprint_) transcript_ = std::move(read.transcript);
         fingerprint_ = std::move(read.fingerprint);
     }
     if (read.stats) stats_ = std::move(*read.stats);

@@ -22,6 +22,10 @@ void storeOption(UserPreferences& preferences, const char* key, E value) {
 
 }  // namespace
 
+bool TranscriptDisplayPreferences::isDisplayKey(std::string_view key) {
+    return key == timestampModeKey || key == highlightSpeakersKey || key == personalColorKey;
+}
+
 TranscriptTimestampMode TranscriptDisplayPreferences::timestampMode(const UserPreferences& preferences) {
     return storedOption(preferences, timestampModeKey, TranscriptTimestampMode::elapsed);
 }

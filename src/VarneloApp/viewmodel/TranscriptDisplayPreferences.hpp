@@ -4,6 +4,8 @@
 #include "MeetingCore/TranscriptTimestampMode.hpp"
 #include "MeetingCore/UserPreferences.hpp"
 
+#include <string_view>
+
 namespace varnelo {
 
 // The three user preferences of how transcripts look, shared by the settings pane that writes
@@ -17,6 +19,9 @@ public:
     static constexpr const char* highlightSpeakersKey = "highlightTranscriptSpeakers";
     // A speaker colour's stored name; default sage.
     static constexpr const char* personalColorKey = "personalSpeakerColor";
+
+    // One of the three keys above.
+    static bool isDisplayKey(std::string_view key);
 
     static TranscriptTimestampMode timestampMode(const UserPreferences& preferences);
     static void setTimestampMode(UserPreferences& preferences, TranscriptTimestampMode mode);

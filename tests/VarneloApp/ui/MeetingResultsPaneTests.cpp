@@ -8,7 +8,7 @@
 #include "VarneloApp/ui/ResultsSearchBar.hpp"
 #include "VarneloApp/ui/StatusNotice.hpp"
 #include "VarneloApp/ui/SymbolButton.hpp"
-#include "VarneloApp/ui/TranscriptDocumentView.hpp"
+#include "VarneloApp/ui/TranscriptBlockList.hpp"
 #include "VarneloApp/ui/TranscriptPane.hpp"
 #include "VarneloApp/ui/TranscriptSpeakerBadge.hpp"
 #include "VarneloApp/viewmodel/TranscriptDisplayPreferences.hpp"
@@ -39,14 +39,12 @@ using test::application;
 using test::saveScreenshot;
 using Marks = std::vector<std::pair<int, int>>;
 
-// Runs the view model's main thread and Qt's events until the pane has read its meeting and
-// shows the document built from it.
+// Runs the view model's main thread and Qt's events until the pane has read its meeting.
 void settle(test::ResultsMeeting& fixture, MeetingResultsPane& pane) {
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             fixture.harness.main.runUntilIdle();
-            const TranscriptPane* transcript = pane.transcript();
-            return !pane.results().isReading() && (!transcript || !transcript->document()->isBuilding());
+            return !pane.results().isReading();
         },
         30'000));
 }
@@ -79,19 +77,18 @@ TEST(MeetingResultsPane, ShowsTheTwoSpeakersAsCardsOfPlainTextWithTheirTimesName
     DesktopClipboard clipboard;
     const auto pane = openPane(fixture, clipboard);
     TranscriptPane& transcript = *pane->transcript();
-    const TranscriptDocumentView& document = *transcript.document();
+    const TranscriptBlockList& document = *transcript.blockList();
 
     EXPECT_EQ(pane->badge()->presentation().title, "Abgeschlossen");
     ASSERT_EQ(document.blockCount(), 3u);
-    EXPECT_EQ(document.headerText(0), QStringLiteral("00:00:02   Anna\tKorrigieren"));
-    EXPECT_EQ(document.headerText(1), QStringLiteral("00:00:10   Sprecher 1\tKorrigieren"));
+    EXPECT_EQ(document.headerText(0), QStringLiteral("00:00:02   Anna"));
+    EXPECT_EQ(document.headerText(1), QStringLiteral("00:00:10   Sprecher 1"));
     EXPECT_EQ(document.bodyText(2), QStringLiteral("Dann fangen wir an: <img src=x> &amp; %1.") + QChar::LineSeparator +
                                         QChar::LineSeparator + QStringLiteral("Erstens das Budget."));
-    // Markup in a transcript is text: no image, no entity, no placeholder is interpreted.
-    EXPECT_TRUE(document.document()->toPlainText().contains(QStringLiteral("<img src=x> &amp; %1.")));
-    const QList<QTextFormat> formats = document.document()->allFormats();
-    EXPECT_TRUE(std::none_of(formats.begin(), formats.end(),
-                             [](const QTextFormat& format) { return format.isImageFormat(); }));
+    // Markup in a transcript is text: no image, no entity, no placeholder is interpreted, and
+    // screen readers get the same text.
+    EXPECT_TRUE(document.shownText().contains(QStringLiteral("   Anna\nDann fangen wir an: <img src=x> &amp; %1.")))
+        << document.shownText().toStdString();
     EXPECT_EQ(legendNames(transcript), (std::vector<QString>{QStringLiteral("Anna"), QStringLiteral("Sprecher 1")}));
     EXPECT_EQ(transcript.legend()[0]->preset(), SpeakerColorPreset::ocean);
     EXPECT_EQ(transcript.legend()[1]->preset(), SpeakerColorPreset::violet);
@@ -100,11 +97,18 @@ TEST(MeetingResultsPane, ShowsTheTwoSpeakersAsCardsOfPlainTextWithTheirTimesName
     EXPECT_FALSE(transcript.clockHint()->isVisible());
     EXPECT_FALSE(transcript.noResults()->isVisible());
 
-    // Time of day, then the colour switch, both as preferences the whole app shares.
+    // Time of day, then the colour switch, both as preferences the whole app shares: a change
+    // announced for the window reaches the pane inside it; other keys leave it as it is.
+    QWidget window;
+    pane->setParent(&window);
     TranscriptDisplayPreferences::setTimestampMode(fixture.harness.preferences, TranscriptTimestampMode::clock);
-    pane->preferencesChanged();
+    MeetingResultsPane::preferenceChanged(window, "appearance");
+    EXPECT_EQ(document.headerText(1), QStringLiteral("00:00:10   Sprecher 1"));
+    MeetingResultsPane::preferenceChanged(window, TranscriptDisplayPreferences::timestampModeKey);
+    pane->setParent(nullptr);
+    pane->show();
     settle(fixture, *pane);
-    EXPECT_EQ(document.headerText(1), QStringLiteral("10:15:10   Sprecher 1\tKorrigieren"));
+    EXPECT_EQ(document.headerText(1), QStringLiteral("10:15:10   Sprecher 1"));
     QTest::mouseClick(transcript.coloursButton(), Qt::LeftButton);
     EXPECT_FALSE(TranscriptDisplayPreferences::highlightSpeakers(fixture.harness.preferences));
     EXPECT_FALSE(transcript.coloursButton()->isChecked());
@@ -116,7 +120,7 @@ TEST(MeetingResultsPane, TheSearchMarksEveryTermInEveryBlockAndClearingItRemoves
     DesktopClipboard clipboard;
     const auto pane = openPane(fixture, clipboard);
     ResultsSearchBar& bar = *pane->searchBar();
-    const TranscriptDocumentView& document = *pane->transcript()->document();
+    const TranscriptBlockList& document = *pane->transcript()->blockList();
     EXPECT_FALSE(bar.count()->isVisible());
     EXPECT_FALSE(bar.clearButton()->isVisible());
 

@@ -126,6 +126,13 @@ TEST(MeetingResults, AJobCompletedWhileThePaneIsOpenAppearsAfterTheNextRevision)
     fixture.settle();
     EXPECT_FALSE(results.showsUnfinishedWork());
     EXPECT_EQ(results.statusPresentation(), (StatusPresentation{"Abgeschlossen", "checkmark.circle.fill", Colour::green}));
+
+    // The revision rises every two seconds while a worker runs: a reading that finds the same
+    // text keeps the transcript as it is, so the pane keeps the reader's place and selection.
+    const std::shared_ptr<const TranscriptPresentation> shown = results.transcript();
+    fixture.harness.model().inference().resultsChanged();
+    fixture.settle();
+    EXPECT_EQ(results.transcript(), shown);
 }
 
 TEST(MeetingResults, ReadingsAskedForDuringAReadingRunOnceMoreAndOnlyForTheMeetingShown) {
