@@ -148,6 +148,25 @@ QRect TranscriptBlockList::revealBlock(std::size_t block) {
     return area.toAlignedRect();
 }
 
+std::vector<std::size_t> TranscriptBlockList::blocksOnScreen() const {
+    std::vector<std::size_t> blocks;
+    const qreal bottom = viewTop() + viewport()->height();
+    for (std::size_t position = firstVisible(); position < shown_.size() && tops_[position] < bottom; ++position) {
+        blocks.push_back(shown_[position]);
+    }
+    return blocks;
+}
+
+QRect TranscriptBlockList::correctionArea(std::size_t block) const {
+    const auto position = positionOf(block);
+    if (!position) return {};
+    return card(block).correctionRect().translated(0, tops_[*position] - viewTop()).toAlignedRect();
+}
+
+void TranscriptBlockList::pressCorrection(std::size_t block) {
+    if (correctionEnabled_ && isShown(block)) Q_EMIT correctionRequested(block);
+}
+
 std::optional<std::size_t> TranscriptBlockList::blockAt(QPoint point) const {
     const auto hit = hitAt(point);
     if (!hit) return std::nullopt;
@@ -403,9 +422,8 @@ void TranscriptBlockList::mouseReleaseEvent(QMouseEvent* event) {
         const std::size_t pressed = *pressedCorrection_;
         pressedCorrection_.reset();
         const auto hit = hitAt(event->position());
-        if (hit && hit->area == TranscriptCardLayout::Area::correction && shown_[hit->position] == pressed &&
-            correctionEnabled_) {
-            Q_EMIT correctionRequested(pressed);
+        if (hit && hit->area == TranscriptCardLayout::Area::correction && shown_[hit->position] == pressed) {
+            pressCorrection(pressed);
         }
         return;
     }
@@ -454,7 +472,7 @@ void TranscriptBlockList::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
         case Qt::Key_Space:
-            if (current_ && correctionEnabled_) Q_EMIT correctionRequested(shown_[*current_]);
+            if (current_) pressCorrection(shown_[*current_]);
             return;
         default: QAbstractScrollArea::keyPressEvent(event);
     }

@@ -56,6 +56,13 @@ public:
     QString selectedText() const;
     // Brings a listed block's card into view and gives its place in the viewport.
     QRect revealBlock(std::size_t block);
+    // The listed blocks whose cards are on screen, in order.
+    std::vector<std::size_t> blocksOnScreen() const;
+    // Where a listed block's "Korrigieren" lies in the viewport.
+    QRect correctionArea(std::size_t block) const;
+    bool isCorrectionEnabled() const { return correctionEnabled_; }
+    // Presses a listed block's "Korrigieren", as a click or a screen reader does.
+    void pressCorrection(std::size_t block);
     // The block whose card lies under a point of the viewport.
     std::optional<std::size_t> blockAt(QPoint point) const;
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QScrollBar>
@@ -105,7 +106,7 @@ TEST(TranscriptBlockList, ALongTranscriptScrollsToEveryCardAndKeepsTheReadersPla
     EXPECT_EQ(list.marks(2'000, false), (std::vector<std::pair<int, int>>{{6, 5}}));
 }
 
-TEST(TranscriptBlockList, TextIsSelectedAndCopiedAndKorrigierenAnswersTheMouseAndTheKeyboardOnlyWhileEnabled) {
+TEST(TranscriptBlockList, TextIsSelectedAndCopiedAndKorrigierenAnswersMouseKeyboardAndScreenReadersOnlyWhileEnabled) {
     ShownList shown(turns(3));
     TranscriptBlockList& list = shown.list;
     std::vector<std::size_t> requested;
@@ -130,11 +131,30 @@ TEST(TranscriptBlockList, TextIsSelectedAndCopiedAndKorrigierenAnswersTheMouseAn
     QTest::keyClick(&list, Qt::Key_Return);
     EXPECT_EQ(requested, (std::vector<std::size_t>{0, 1}));
 
-    // While a worker runs neither the mouse nor the keyboard reach it.
+    // Screen readers read the cards as text and find a "Korrigieren" button on every card shown.
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&list);
+    ASSERT_NE(accessible, nullptr);
+    ASSERT_NE(accessible->textInterface(), nullptr);
+    EXPECT_EQ(accessible->textInterface()->text(0, -1), list.shownText());
+    std::vector<QAccessibleInterface*> buttons;
+    for (int index = 0; index < accessible->childCount(); ++index) {
+        if (accessible->child(index)->role() == QAccessible::Button) buttons.push_back(accessible->child(index));
+    }
+    ASSERT_EQ(buttons.size(), 3u);
+    EXPECT_EQ(buttons[2]->text(QAccessible::Name), QStringLiteral("Korrigieren"));
+    EXPECT_EQ(buttons[2]->text(QAccessible::Description), list.headerText(2));
+    EXPECT_EQ(accessible->indexOfChild(buttons[2]), accessible->childCount() - 1);
+    EXPECT_TRUE(list.viewport()->rect().contains(list.viewport()->mapFromGlobal(buttons[2]->rect().center())));
+    buttons[2]->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(requested, (std::vector<std::size_t>{0, 1, 2}));
+
+    // While a worker runs neither the mouse, the keyboard nor a screen reader reach it.
     list.setCorrectionEnabled(false);
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, correction);
     QTest::keyClick(&list, Qt::Key_Return);
-    EXPECT_EQ(requested.size(), 2u);
+    EXPECT_TRUE(buttons[2]->state().disabled);
+    buttons[2]->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(requested.size(), 3u);
 }
 
 }  // namespace
