@@ -1,6 +1,7 @@
 #include "VarneloApp/ui/MeetingDetailView.hpp"
 
 #include "MeetingCore/MeetingEntry.hpp"
+#include "VarneloApp/ui/CanvasPage.hpp"
 #include "VarneloApp/ui/MeetingContentTabs.hpp"
 #include "VarneloApp/ui/MeetingControlButtonStyle.hpp"
 #include "VarneloApp/ui/MeetingEmptyState.hpp"
@@ -17,46 +18,18 @@
 
 #include <QDialog>
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace varnelo {
-namespace {
-
-// The pane's page on the canvas colour.
-class Page : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter(this).fillRect(rect(), MeetingTheme::colour(MeetingTheme::Colour::canvas, this));
-    }
-};
-
-}  // namespace
-
 MeetingDetailView::MeetingDetailView(RecorderViewModel& model, const MeetingEntry& meeting,
                                      MeetingDetailState::TabBinding tab, MeetingQuestions& questions, QWidget* parent,
                                      std::optional<ResultsServices> results)
     : QScrollArea(parent), state_(MeetingDetailState::make(model, meeting, std::move(tab), questions)),
       results_(std::move(results)) {
     setObjectName(QStringLiteral("meeting-detail-scroll"));
-    setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-
-    auto* page = new Page;
-    auto* centring = new QHBoxLayout(page);
-    centring->setContentsMargins(40, 40, 40, 40);
-    auto* content = new QWidget(page);
-    content->setMaximumWidth(contentWidth);
-    centring->addWidget(content, 1);
-    page_ = new QVBoxLayout(content);
-    page_->setContentsMargins(0, 0, 0, 0);
-    page_->setSpacing(28);
+    page_ = CanvasPage::install(*this, contentWidth, QMargins(40, 40, 40, 40));
+    QWidget* content = page_->parentWidget();
     page_->addWidget(header_ = new MeetingHeaderView(*state_, content));
     recording_ = new RecordingControlsView;
     page_->addWidget(recordingPanel_ = new QuietPanel(recording_, content));
@@ -66,7 +39,6 @@ MeetingDetailView::MeetingDetailView(RecorderViewModel& model, const MeetingEntr
     tabs_ = new MeetingContentTabs(QString::fromStdString(state_->activeTab()), content);
     page_->addWidget(tabs_);
     page_->addStretch(1);
-    setWidget(page);
 
     MeetingDetailState& state = *state_;
     connect(tabs_, &MeetingContentTabs::picked, this, [&state](const QString& title) { state.setActiveTab(title.toStdString()); });

@@ -1,6 +1,7 @@
 #include "VarneloApp/ui/MeetingNotesView.hpp"
 
 #include "VarneloApp/ui/MeetingControlButtonStyle.hpp"
+#include "VarneloApp/ui/MeetingDivider.hpp"
 #include "VarneloApp/ui/MeetingMetadataEditor.hpp"
 #include "VarneloApp/ui/MeetingTheme.hpp"
 #include "VarneloApp/viewmodel/MeetingDetailState.hpp"
@@ -35,17 +36,6 @@ protected:
     }
 };
 
-// A hairline with 4 of room above and below.
-class Divider : public QWidget {
-public:
-    explicit Divider(QWidget* parent) : QWidget(parent) { setFixedHeight(9); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter(this).fillRect(QRect(0, 4, width(), 1), MeetingTheme::colour(MeetingTheme::Colour::line, this));
-    }
-};
-
 }  // namespace
 
 MeetingNotesView::MeetingNotesView(MeetingDetailState& state, QWidget* parent) : QWidget(parent), state_(state) {
@@ -57,7 +47,10 @@ MeetingNotesView::MeetingNotesView(MeetingDetailState& state, QWidget* parent) :
     connect(details_, &MeetingMetadataEditor::metadataEdited, this,
             [this](const MeetingMetadata& metadata) { state_.setMetadata(metadata); });
     column->addWidget(details_);
-    column->addWidget(new Divider(this));
+    // The divider has 4 more room above and below than the column's spacing.
+    column->addSpacing(4);
+    column->addWidget(new MeetingDivider(this));
+    column->addSpacing(4);
     column->addWidget(MeetingTheme::label(QStringLiteral("Deine Notizen"), TextStyle::headline, this));
     column->addWidget(makeEditor());
     QLabel* help = MeetingTheme::label(

@@ -1,6 +1,8 @@
 #include "VarneloApp/ui/NewMeetingView.hpp"
 
 #include "VarneloApp/ui/AudioSetupControls.hpp"
+#include "VarneloApp/ui/CanvasPage.hpp"
+#include "VarneloApp/ui/MeetingDivider.hpp"
 #include "VarneloApp/ui/MeetingMetadataEditor.hpp"
 #include "VarneloApp/ui/MeetingTheme.hpp"
 #include "VarneloApp/ui/ProminentButtonStyle.hpp"
@@ -19,7 +21,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -28,28 +29,6 @@ namespace varnelo {
 namespace {
 
 using TextStyle = MeetingTheme::TextStyle;
-
-// The screen's page on the canvas colour.
-class Page : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter(this).fillRect(rect(), MeetingTheme::colour(MeetingTheme::Colour::canvas, this));
-    }
-};
-
-// A hairline across the panel.
-class Divider : public QWidget {
-public:
-    explicit Divider(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter(this).fillRect(rect(), MeetingTheme::colour(MeetingTheme::Colour::line, this));
-    }
-};
 
 QLabel* secondaryText(const QString& text, TextStyle style, QWidget* parent, QFont::Weight weight = QFont::Normal) {
     QLabel* label = MeetingTheme::label(text, style, parent, weight);
@@ -63,22 +42,8 @@ QLabel* secondaryText(const QString& text, TextStyle style, QWidget* parent, QFo
 NewMeetingView::NewMeetingView(RecorderViewModel& model, Executor& main, QWidget* parent)
     : QScrollArea(parent), model_(model), screen_(std::make_unique<NewMeetingScreen>(model, main)) {
     setObjectName(QStringLiteral("new-meeting-scroll"));
-    setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-
-    auto* page = new Page;
-    auto* centring = new QHBoxLayout(page);
-    centring->setContentsMargins(40, 64, 40, 64);
-    auto* content = new QWidget(page);
-    content->setMaximumWidth(contentWidth);
-    centring->addStretch(0);
-    centring->addWidget(content, 1);
-    centring->addStretch(0);
-    auto* blocks = new QVBoxLayout(content);
-    blocks->setContentsMargins(0, 0, 0, 0);
-    blocks->setSpacing(28);
+    QVBoxLayout* blocks = CanvasPage::install(*this, contentWidth, QMargins(40, 64, 40, 64));
+    QWidget* content = blocks->parentWidget();
     blocks->addWidget(makeHeader(content));
     blocks->addWidget(sourcesPanel_ = makeSourcesPanel(content));
     blocks->addWidget(setup_ = new AudioSetupControls(screen_->sources(), content));
@@ -88,7 +53,6 @@ NewMeetingView::NewMeetingView(RecorderViewModel& model, Executor& main, QWidget
     blocks->addWidget(warning_ = new StatusNotice(QString(), false, content));
     blocks->addWidget(makeFooter(content));
     blocks->addStretch(1);
-    setWidget(page);
 
     for (const RecorderChange group : {RecorderChange::newMeeting, RecorderChange::recording, RecorderChange::messages,
                                        RecorderChange::sources, RecorderChange::preview}) {
@@ -134,7 +98,7 @@ QuietPanel* NewMeetingView::makeSourcesPanel(QWidget* parent) {
     title_->setPalette(clear);
     connect(title_, &QLineEdit::textEdited, this, [this](const QString& text) { model_.setMeetingTitle(text.toStdString()); });
     column->addWidget(title_);
-    column->addWidget(new Divider(content));
+    column->addWidget(new MeetingDivider(content));
     column->addWidget(sources_ = new SourceSelectionView(screen_->sources(), content));
     column->addWidget(secondaryText(QStringLiteral("Browser werden mit allen hörbaren Tabs erfasst. Verwende ein Headset, "
                                                    "um doppelten Ton zu vermeiden."),

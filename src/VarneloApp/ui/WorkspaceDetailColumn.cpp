@@ -3,6 +3,7 @@
 #include "MeetingCore/MeetingEntry.hpp"
 
 #include "VarneloApp/ui/ElidedLabel.hpp"
+#include "VarneloApp/ui/MeetingDivider.hpp"
 #include "VarneloApp/ui/MeetingTheme.hpp"
 #include "VarneloApp/ui/NewMeetingView.hpp"
 #include "VarneloApp/ui/QuietPanel.hpp"
@@ -23,17 +24,6 @@ namespace varnelo {
 namespace {
 
 using TextStyle = MeetingTheme::TextStyle;
-
-// The hairline under the top bar.
-class Rule : public QWidget {
-public:
-    explicit Rule(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter(this).fillRect(rect(), MeetingTheme::colour(MeetingTheme::Colour::line, this));
-    }
-};
 
 // The recording indicator: the record symbol and its text in red, without a bezel.
 class RecordingIndicator : public QPushButton {
@@ -75,7 +65,8 @@ WorkspaceDetailColumn::WorkspaceDetailColumn(WorkspaceState& state, Executor& ma
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(0);
     column_->addWidget(makeTopBar());
-    column_->addWidget(new Rule(this));
+    // The hairline under the top bar.
+    column_->addWidget(new MeetingDivider(this));
     subscriptions_.push_back(state_.observe(WorkspaceState::Change::selection, [this] { render(); }));
     subscriptions_.push_back(state_.observe(WorkspaceState::Change::rows, [this] { render(); }));
     subscriptions_.push_back(state_.model().observe(RecorderChange::recording, [this] { render(); }));

@@ -69,7 +69,9 @@ TEST(MeetingDetailView, TheHeaderReadsAsStoredAndNeverAsMarkup) {
         EXPECT_EQ(textOf(header.info()), each.info);
         EXPECT_EQ(header.projectLine()->isVisible(), each.project) << each.title;
         EXPECT_EQ(header.pinButton()->toolTip(), QStringLiteral("Anheften"));
-        if (each.project) EXPECT_EQ(textOf(header.projectName()), "Kunden");
+        if (each.project) {
+            EXPECT_EQ(textOf(header.projectName()), "Kunden");
+        }
     }
 
     // A meeting being recorded: its entry says so, and the controls replace the audio buttons.

@@ -50,14 +50,7 @@ public:
     }
 
     // Runs the view model's tasks and Qt's queued events until neither has anything left.
-    void settle() {
-        for (int round = 0; round < 20; ++round) {
-            QApplication::processEvents();
-            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            if (harness.main.runUntilIdle() == 0) break;
-        }
-        QApplication::processEvents();
-    }
+    void settle() { test::settle(harness.main); }
 
     // The actions menu as it opens now: "title" for an enabled item, "(title)" for a disabled
     // one, "—" for a divider, "title >" for a submenu.

@@ -57,14 +57,7 @@ public:
     ~ShownWorkspace() { view.reset(); }
 
     // Runs the view model's tasks and Qt's queued events until neither has anything left.
-    void settle() {
-        for (int round = 0; round < 20; ++round) {
-            QApplication::processEvents();
-            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            if (harness.main.runUntilIdle() == 0) break;
-        }
-        QApplication::processEvents();
-    }
+    void settle() { test::settle(harness.main); }
 
     SidebarListView& list() const { return *view->sidebar()->list(); }
     SidebarListModel& rows() const { return list().sidebarModel(); }

@@ -1,5 +1,7 @@
 #include "support/widgets/WidgetTesting.hpp"
 
+#include "support/ManualExecutor.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,6 +16,15 @@ QApplication& application() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static QApplication* app = new QApplication(argc, argv);
     return *app;
+}
+
+void settle(ManualExecutor& main) {
+    for (int round = 0; round < 20; ++round) {
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (main.runUntilIdle() == 0) break;
+    }
+    QApplication::processEvents();
 }
 
 void saveScreenshot(QWidget& widget, const std::string& name) { saveScreenshot(widget.grab(), name); }

@@ -8,10 +8,16 @@
 
 namespace varnelo::test {
 
+class ManualExecutor;
+
 // One application object for the test process, never destroyed: Qt's input devices must not
 // be torn down among the other static objects at exit. Without a display it draws offscreen;
 // a test run under Xvfb sets QT_QPA_PLATFORM itself.
 QApplication& application();
+
+// Runs the tasks of `main` and Qt's queued events, deferred deletions too, until neither has
+// anything left.
+void settle(ManualExecutor& main);
 
 // Writes `widget` as "<name>.png" (on an X display "<name>-x11.png") into "test-output" of the
 // build folder, for a person to look at.
