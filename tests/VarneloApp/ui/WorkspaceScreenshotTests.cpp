@@ -106,5 +106,22 @@ TEST(WorkspaceScreenshots, NewMeetingScreenAndProjectSheetInBothSchemes) {
     MeetingTheme::apply(ColorScheme::light);
 }
 
+TEST(WorkspaceScreenshots, SidebarHiddenAndShownAgainInBothSchemes) {
+    ShownWorkspace workspace = everydayLibrary();
+    inUse(workspace);
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        MeetingTheme::apply(scheme);
+        workspace.view->sidebarAction()->trigger();
+        workspace.settle();
+        ASSERT_FALSE(workspace.view->sidebarShown());
+        saveScreenshot(*workspace.view, std::string("workspace-sidebar-hidden-") + nameOf(scheme));
+        workspace.view->sidebarAction()->trigger();
+        workspace.settle();
+        ASSERT_TRUE(workspace.view->sidebarShown());
+        saveScreenshot(*workspace.view, std::string("workspace-sidebar-shown-") + nameOf(scheme));
+    }
+    MeetingTheme::apply(ColorScheme::light);
+}
+
 }  // namespace
 }  // namespace varnelo::test
