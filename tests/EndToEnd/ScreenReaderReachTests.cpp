@@ -107,6 +107,8 @@ TEST_F(ScreenReaderReach, SidebarButtonsRowsAndTabsDoWhatTheirActionsSay) {
     // "Neues Projekt" opens the create-project sheet.
     const AccessibleElement newProject = windows.waitFor({"push button", "Neues Projekt"});
     EXPECT_EQ(newProject.description(), "Neues Projekt");
+    EXPECT_EQ(newProject.parent().role(), "heading");
+    EXPECT_EQ(newProject.parent().name(), "Projekte");
     newProject.press();
     windows.waitFor({"dialog", "Neues Projekt"}, actionLimit);
     screenshot("03-project-sheet");
