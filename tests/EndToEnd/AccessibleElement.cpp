@@ -104,6 +104,7 @@ bool AccessibleElement::showing() const { return hasState(object_, ATSPI_STATE_S
 bool AccessibleElement::enabled() const { return hasState(object_, ATSPI_STATE_ENABLED); }
 bool AccessibleElement::checked() const { return hasState(object_, ATSPI_STATE_CHECKED); }
 bool AccessibleElement::selected() const { return hasState(object_, ATSPI_STATE_SELECTED); }
+bool AccessibleElement::focused() const { return hasState(object_, ATSPI_STATE_FOCUSED); }
 
 std::vector<std::string> AccessibleElement::actions() const {
     const auto action = interfaceOf(atspi_accessible_get_action_iface(object_), "action");

@@ -31,6 +31,7 @@ public:
     bool enabled() const;
     bool checked() const;
     bool selected() const;
+    bool focused() const;
 
     // Runs the action with this name ("Press", "Toggle", "SetFocus", …); throws when the object
     // has none of that name.

@@ -168,8 +168,7 @@ protected:
     void readTranscript(const AccessibleApplication& windows, const AccessibleElement& row,
                         const TranscriptDocument& document) {
         row.click();
-        // The tabs are checkable buttons: a click picks one.
-        windows.waitFor({"check box", "Transkript"}).click();
+        windows.waitFor({"page tab", "Transkript"}).press();
         ASSERT_FALSE(document.segments.empty());
         const std::string shown = waitForText(windows, document.segments.front().text, 60s).text();
         screenshot(windows, "07-transcript");
@@ -184,7 +183,7 @@ protected:
 
     // Asks for a summary in the meeting view and opens the evidence of its first point.
     void requestSummary(const AccessibleApplication& windows) {
-        windows.waitFor({"check box", "Zusammenfassung"}).click();
+        windows.waitFor({"page tab", "Zusammenfassung"}).press();
         windows.waitFor({"push button", "Zusammenfassen"}).press();
         const AccessibleElement summary = waitForText(windows, summaryPoints[0], processingLimit);
         screenshot(windows, "08-summary");

@@ -85,19 +85,27 @@ TEST(AppShell, TheMainWindowOpensWithItsTitleSizeMenusAndPlaceholder) {
     EXPECT_EQ(window.size(), MainWindow::initialSize);
 
     const auto menus = window.menuBar()->actions();
-    ASSERT_EQ(menus.size(), 2);
+    ASSERT_EQ(menus.size(), 3);
     EXPECT_EQ(menus[0]->text(), QStringLiteral("Tessivo"));
     EXPECT_EQ(menuLines(*menus[0]->menu()),
               (std::vector<std::string>{"Einstellungen … [Ctrl+,]", "Lokale Modelle …", "---", "Beenden [Ctrl+Q]"}));
     EXPECT_EQ(menus[1]->text(), QStringLiteral("Datei"));
     EXPECT_EQ(menuLines(*menus[1]->menu()), (std::vector<std::string>{"Neues Meeting [Ctrl+N]"}));
+    // "Darstellung" holds what the workspace offers for its display: nothing yet.
+    EXPECT_EQ(menus[2]->text(), QStringLiteral("Darstellung"));
+    EXPECT_FALSE(menus[2]->isVisible());
 
     // Until the workspace is set, a placeholder fills the window below the banner.
     EXPECT_NE(window.workspace()->findChild<MeetingEmptyState*>(), nullptr);
     auto* workspace = new QLabel(QStringLiteral("Arbeitsbereich"));
+    auto* sidebar = new QAction(QStringLiteral("Seitenleiste anzeigen"), workspace);
+    sidebar->setShortcut(QKeySequence(Qt::Key_F9));
+    workspace->addAction(sidebar);
     window.setWorkspace(workspace);
     EXPECT_EQ(window.workspace(), workspace);
     EXPECT_TRUE(workspace->isVisible());
+    EXPECT_TRUE(menus[2]->isVisible());
+    EXPECT_EQ(menuLines(*menus[2]->menu()), (std::vector<std::string>{"Seitenleiste anzeigen [F9]"}));
 
     SettingsWindow& settings = app.shell->settingsWindow();
     EXPECT_EQ(settings.windowTitle(), QStringLiteral("Einstellungen"));

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <string>
 #include <thread>
 
 #include <sys/wait.h>
@@ -47,7 +48,11 @@ bool exitedCleanly(int status) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-TEST(TessivoProgram, StartsWithoutATrayAndQuitsOnSigtermWithStatusZero) {
+// Every signal that asks a program to end (a terminal's Ctrl+C, a closed terminal, a plain
+// kill) reaches the same quit coordinator: the program ends with status zero, not by the signal.
+class TessivoProgramQuitSignal : public testing::TestWithParam<int> {};
+
+TEST_P(TessivoProgramQuitSignal, StartsWithoutATrayAndQuitsWithStatusZero) {
     test::TempDirectory temp;
     const auto environment = userEnvironment(temp / "home", {{"PULSE_SERVER", "unix:" + (temp / "no-sound-server").string()}});
     test::ChildProcess app({test::testProgram("Tessivo").string()}, environment, temp / "output.txt");
@@ -59,10 +64,10 @@ TEST(TessivoProgram, StartsWithoutATrayAndQuitsOnSigtermWithStatusZero) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ASSERT_TRUE(std::filesystem::exists(lock));
-    EXPECT_TRUE(exitedCleanly(app.stop(SIGTERM, std::chrono::seconds(60)))) << test::fileContent(temp / "output.txt");
+    EXPECT_TRUE(exitedCleanly(app.stop(GetParam(), std::chrono::seconds(60)))) << test::fileContent(temp / "output.txt");
 }
 
-TEST(TessivoProgram, SigtermWhileRecordingEndsInAFinishedStopWithEveryChunkRegistered) {
+TEST_P(TessivoProgramQuitSignal, WhileRecordingEndsInAFinishedStopWithEveryChunkRegistered) {
     test::SoundServer sound;
     test::TempDirectory temp;
     test::writeToneFile(temp / "tone.raw", 440, 120);
@@ -72,7 +77,7 @@ TEST(TessivoProgram, SigtermWhileRecordingEndsInAFinishedStopWithEveryChunkRegis
                            userEnvironment(temp / "home", sound.clientEnvironment()), output);
     // One full chunk of ten seconds committed while the recording runs.
     test::waitForOutput(output, "committed 1", std::chrono::seconds(90));
-    ASSERT_TRUE(exitedCleanly(app.stop(SIGTERM, std::chrono::seconds(60)))) << test::fileContent(output);
+    ASSERT_TRUE(exitedCleanly(app.stop(GetParam(), std::chrono::seconds(60)))) << test::fileContent(output);
 
     const std::filesystem::path root = temp / "home/data/Varnelo";
     const RecoveryReport disk = DurableChunkStore(root / "Meetings").recover();
@@ -86,6 +91,16 @@ TEST(TessivoProgram, SigtermWhileRecordingEndsInAFinishedStopWithEveryChunkRegis
     ASSERT_EQ(library.snapshot().meetings.size(), 1u);
     EXPECT_EQ(library.snapshot().meetings.front().state, "completed");
 }
+
+std::string signalName(const testing::TestParamInfo<int>& info) {
+    switch (info.param) {
+        case SIGINT: return "Sigint";
+        case SIGHUP: return "Sighup";
+        default: return "Sigterm";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(TessivoProgram, TessivoProgramQuitSignal, testing::Values(SIGTERM, SIGINT, SIGHUP), signalName);
 
 }  // namespace
 }  // namespace varnelo

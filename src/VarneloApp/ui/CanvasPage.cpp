@@ -14,6 +14,9 @@ QVBoxLayout* CanvasPage::install(QScrollArea& area, int width, QMargins margins)
     area.setWidgetResizable(true);
     area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The page is no stop of the Tab key (it has no name of its own): Tab goes from control to
+    // control on it, and the page scrolls to the one that takes the focus.
+    area.setFocusPolicy(Qt::NoFocus);
     auto* page = new CanvasPage;
     auto* centring = new QHBoxLayout(page);
     centring->setContentsMargins(margins);

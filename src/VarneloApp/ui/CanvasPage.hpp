@@ -9,7 +9,8 @@ class QVBoxLayout;
 namespace varnelo {
 
 // The scrolling page of a screen in the detail column: one column of sections, at most a given
-// width and centred, on the canvas colour. It scrolls vertically only.
+// width and centred, on the canvas colour. It scrolls vertically only, and to the control
+// that has the focus.
 class CanvasPage : public QWidget {
     Q_OBJECT
 

@@ -34,11 +34,11 @@ MainWindow::MainWindow(ModelSetupController& setup, QWidget* parent) : QMainWind
         QStringLiteral("Tessivo"), Symbol::waveform,
         QStringLiteral("Meetings werden lokal auf diesem Computer aufgenommen und verarbeitet."), placeholder));
     centred->addStretch(1);
-    setWorkspace(placeholder);
 
     // The sheet over this window: it shows itself while the set-up controller asks for it.
     new ModelSetupView(setup, this);
     buildMenus(setup);
+    setWorkspace(placeholder);
 }
 
 void MainWindow::setWorkspace(QWidget* workspace) {
@@ -47,6 +47,9 @@ void MainWindow::setWorkspace(QWidget* workspace) {
         workspace_->deleteLater();
     }
     workspace_ = workspace;
+    view_->clear();
+    view_->addActions(workspace->actions());
+    view_->menuAction()->setVisible(!view_->isEmpty());
     workspace->setParent(centralWidget());
     content_->addWidget(workspace, 1);
     workspace->show();
@@ -68,6 +71,8 @@ void MainWindow::buildMenus(ModelSetupController& setup) {
     QMenu* file = menuBar()->addMenu(QStringLiteral("Datei"));
     newMeeting_ = file->addAction(QStringLiteral("Neues Meeting"));
     newMeeting_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+
+    view_ = menuBar()->addMenu(QStringLiteral("Darstellung"));
 
     connect(showSettings_, &QAction::triggered, this, &MainWindow::settingsRequested);
     connect(localModels_, &QAction::triggered, this, [&setup] { setup.setPresented(true); });

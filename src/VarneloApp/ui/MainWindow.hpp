@@ -3,6 +3,7 @@
 #include <QMainWindow>
 
 class QAction;
+class QMenu;
 class QVBoxLayout;
 
 namespace varnelo {
@@ -11,7 +12,7 @@ class ModelSetupController;
 
 // The main window "Tessivo": the model set-up banner above, the workspace below it, the set-up
 // sheet over it, and the app's menus ("Tessivo" with the settings, the local models and quit;
-// "Datei" with a new meeting). It decides nothing: it announces when its content appears,
+// "Datei" with a new meeting; "Darstellung" with what the workspace offers for its display). It decides nothing: it announces when its content appears,
 // when the user closes it and what the user chose in its menus.
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -24,7 +25,8 @@ public:
     explicit MainWindow(ModelSetupController& setup, QWidget* parent = nullptr);
 
     // The one place where the workspace is set: it replaces what the window shows below the
-    // banner (at first an empty state). The window takes ownership.
+    // banner (at first an empty state), and its actions fill "Darstellung". The window takes
+    // ownership.
     void setWorkspace(QWidget* workspace);
     QWidget* workspace() const { return workspace_; }
 
@@ -32,6 +34,7 @@ public:
     QAction* localModelsAction() const { return localModels_; }
     QAction* quitAction() const { return quit_; }
     QAction* newMeetingAction() const { return newMeeting_; }
+    QMenu* viewMenu() const { return view_; }
 
 Q_SIGNALS:
     // The window's content appeared (first shown, or shown again after it was closed).
@@ -56,6 +59,7 @@ private:
     QAction* localModels_ = nullptr;
     QAction* quit_ = nullptr;
     QAction* newMeeting_ = nullptr;
+    QMenu* view_ = nullptr;
 };
 
 }  // namespace varnelo

@@ -1,7 +1,9 @@
 #include "VarneloApp/ui/MeetingContentTabs.hpp"
 
+#include "VarneloApp/ui/MeetingContentTabAccessible.hpp"
 #include "VarneloApp/ui/MeetingTheme.hpp"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -18,13 +20,14 @@ const QStringList& MeetingContentTabs::titles() {
 
 MeetingContentTabs::MeetingContentTabs(const QString& selection, QWidget* parent)
     : QWidget(parent), selection_(selection) {
+    MeetingContentTabAccessible::install();
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(3, 3, 3, 3);
     layout->setSpacing(3);
     const QFont font = MeetingTheme::font(MeetingTheme::TextStyle::callout, QApplication::font(), QFont::Medium);
     for (const QString& title : titles()) {
         auto* tab = new QPushButton(title, this);
-        // Checkable, so screen readers hear which tab is selected; the bar draws the chip.
+        // Checked while chosen: the bar draws the chip, screen readers hear a selected page tab.
         tab->setCheckable(true);
         tab->setFont(font);
         tab->setMinimumHeight(34);
@@ -51,12 +54,20 @@ void MeetingContentTabs::render() {
     const bool dark = MeetingTheme::schemeOf(palette()) == ColorScheme::dark;
     for (QPushButton* tab : tabs_) {
         const bool selected = tab->text() == selection_;
+        if (tab->isChecked() != selected) announceSelected(tab);
         tab->setChecked(selected);
         const QColor text = selected && dark ? QColor(Qt::black) : MeetingTheme::colour(MeetingTheme::Colour::label, this);
         tab->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; padding: 0 8px; color: %1; }")
                                .arg(text.name(QColor::HexArgb)));
     }
     update();
+}
+
+void MeetingContentTabs::announceSelected(QPushButton* tab) {
+    QAccessible::State changed;
+    changed.selected = true;
+    QAccessibleStateChangeEvent event(tab, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 void MeetingContentTabs::changeEvent(QEvent* event) {

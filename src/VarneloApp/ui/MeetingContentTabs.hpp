@@ -34,6 +34,8 @@ protected:
 
 private:
     void render();
+    // Screen readers hear that the tab was chosen or left.
+    static void announceSelected(QPushButton* tab);
 
     QString selection_;
     std::vector<QPushButton*> tabs_;

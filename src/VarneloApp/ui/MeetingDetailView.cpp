@@ -129,6 +129,8 @@ void MeetingDetailView::showTabContent() {
     QWidget* next = wanted == Content::notes ? new MeetingNotesView(*state_, this) : resultsPane(wanted == Content::summary, this);
     if (content_ != nullptr) {
         delete page_->replaceWidget(content_, next);
+        // Out of sight at once: its shortcuts must not compete with the next pane's.
+        content_->hide();
         content_->deleteLater();
     } else {
         page_->insertWidget(page_->indexOf(tabs_) + 1, next);

@@ -68,7 +68,7 @@ MeetingResultsPane::MeetingResultsPane(RecorderViewModel& model, Executor& main,
     layout->addWidget(errorNotice_);
     audioNotice_ = new StatusNotice(text(MeetingResults::audioRemovedNotice), false, this);
     layout->addWidget(audioNotice_);
-    searchBar_ = new ResultsSearchBar(*results_, this, this);
+    searchBar_ = new ResultsSearchBar(*results_, this);
     layout->addWidget(searchBar_);
     content_ = new QVBoxLayout;
     content_->setSpacing(22);

@@ -26,6 +26,7 @@ public:
     void setTargeted(bool targeted);
     void setExpanded(bool expanded);
     bool addSymbolShown() const;
+    QToolButton* addButton() const { return addButton_; }
 
 Q_SIGNALS:
     void toggleExpanded();

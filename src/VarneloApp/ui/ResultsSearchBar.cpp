@@ -12,7 +12,7 @@
 
 namespace varnelo {
 
-ResultsSearchBar::ResultsSearchBar(MeetingResults& results, QWidget* shortcutScope, QWidget* parent)
+ResultsSearchBar::ResultsSearchBar(MeetingResults& results, QWidget* parent)
     : QWidget(parent), results_(results) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
@@ -38,8 +38,10 @@ ResultsSearchBar::ResultsSearchBar(MeetingResults& results, QWidget* shortcutSco
     layout->addWidget(count_);
     layout->addWidget(clear_);
 
-    auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), shortcutScope);
-    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    // Wherever the focus is in the window (a tab, a sidebar row, the header): a shortcut of the
+    // window's hears it while this bar is on screen, and only one pane is shown at a time.
+    auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
+    shortcut->setContext(Qt::WindowShortcut);
     const auto focus = [this] { field_->setFocus(Qt::ShortcutFocusReason); };
     connect(shortcut, &QShortcut::activated, this, focus);
     connect(search_, &QToolButton::clicked, this, focus);

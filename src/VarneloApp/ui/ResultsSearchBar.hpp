@@ -13,14 +13,14 @@ namespace varnelo {
 class SymbolButton;
 
 // The live search row of a results pane on the panel colour: the magnifier that moves the
-// focus into the field (also Ctrl+F anywhere in the pane), the field, and while a query is
-// typed the hit count and the button that clears it. Escape in the field clears it too.
+// focus into the field (also Ctrl+F anywhere in the window while the bar is shown), the field,
+// and while a query is typed the hit count and the button that clears it. Escape in the field
+// clears it too.
 class ResultsSearchBar : public QWidget {
     Q_OBJECT
 
 public:
-    // `shortcutScope`: the widget whose children hear Ctrl+F (the pane).
-    ResultsSearchBar(MeetingResults& results, QWidget* shortcutScope, QWidget* parent = nullptr);
+    ResultsSearchBar(MeetingResults& results, QWidget* parent = nullptr);
 
     QLineEdit* field() const { return field_; }
     QLabel* count() const { return count_; }

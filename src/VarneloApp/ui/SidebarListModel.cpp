@@ -55,6 +55,13 @@ QModelIndex SidebarListModel::indexOf(const Uuid& id) const {
     return {};
 }
 
+QString SidebarListModel::buttonText(const QModelIndex& index) const {
+    if (const MeetingProject* folder = project(index)) return QStringLiteral("Neues Meeting in ") + QString::fromStdString(folder->name);
+    const SidebarRow* shown = row(index);
+    if (shown != nullptr && shown->kind == SidebarRow::Kind::projectsHeader) return QStringLiteral("Neues Projekt");
+    return {};
+}
+
 bool SidebarListModel::isSelected(const MeetingEntry& meeting) const { return state_.selection() == meeting.id; }
 
 bool SidebarListModel::isRecording(const MeetingEntry& meeting) const {
@@ -80,9 +87,6 @@ QVariant SidebarListModel::data(const QModelIndex& index, int role) const {
             if (entry && isRecording(*entry)) return QStringLiteral("Aufnahme läuft");
             if (entry && entry->pinned) return QStringLiteral("Angeheftet");
             if (folder) return shown->expanded ? QStringLiteral("Aufgeklappt") : QStringLiteral("Zugeklappt");
-            return {};
-        case Qt::ToolTipRole:
-            if (shown->kind == SidebarRow::Kind::projectsHeader) return QStringLiteral("Neues Projekt");
             return {};
         default: return {};
     }

@@ -34,6 +34,9 @@ public:
     // The entry of a meeting row, the project of a project row; null for other rows.
     const MeetingEntry* meeting(const QModelIndex& index) const;
     const MeetingProject* project(const QModelIndex& index) const;
+    // What the button drawn in the row says (its tooltip and name): "Neues Meeting in " and the
+    // project's name, or "Neues Projekt" on the projects header; empty for rows without one.
+    QString buttonText(const QModelIndex& index) const;
     // The row that lists the meeting; invalid when none does.
     QModelIndex indexOf(const Uuid& meeting) const;
 

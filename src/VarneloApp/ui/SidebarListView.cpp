@@ -1,5 +1,6 @@
 #include "VarneloApp/ui/SidebarListView.hpp"
 
+#include "VarneloApp/ui/SidebarListAccessible.hpp"
 #include "VarneloApp/ui/SidebarListModel.hpp"
 #include "VarneloApp/ui/SidebarRowDelegate.hpp"
 #include "VarneloApp/viewmodel/MeetingDragPayload.hpp"
@@ -28,6 +29,7 @@ bool carriesText(const QMimeData& data) { return data.hasFormat(QStringLiteral("
 
 SidebarListView::SidebarListView(SidebarListModel& model, QWidget* parent)
     : QListView(parent), model_(model), delegate_(new SidebarRowDelegate(this)) {
+    SidebarListAccessible::install();
     setModel(&model_);
     setItemDelegate(delegate_);
     setFrameShape(QFrame::NoFrame);
@@ -100,7 +102,16 @@ void SidebarListView::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QListView::mouseReleaseEvent(event);
     const QPoint position = event->position().toPoint();
     const QModelIndex released = indexAt(position);
-    if (pressed_.isValid() && released == pressed_) activate(released, &position);
+    if (pressed_.isValid() && released == pressed_) {
+        const bool onButton = SidebarRowDelegate::buttonRect(visualRect(released), released).contains(position);
+        const SidebarRow* row = model_.row(released);
+        // The projects header acts only through its button under the pointer.
+        if (onButton) {
+            pressButton(released);
+        } else if (row != nullptr && row->kind != SidebarRow::Kind::projectsHeader) {
+            pressRow(released);
+        }
+    }
     pressed_ = QPersistentModelIndex();
     event->accept();
 }
@@ -114,35 +125,34 @@ void SidebarListView::leaveEvent(QEvent* event) {
 }
 
 void SidebarListView::keyPressEvent(QKeyEvent* event) {
+    const QModelIndex current = currentIndex();
     const bool activates =
         event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
-    if (activates && currentIndex().isValid()) {
-        activate(currentIndex(), nullptr);
+    if (current.isValid() && (activates || event->key() == Qt::Key_Plus)) {
+        activates ? pressRow(current) : pressButton(current);
         event->accept();
         return;
     }
     QListView::keyPressEvent(event);
 }
 
-void SidebarListView::activate(const QModelIndex& index, const QPoint* position) {
+void SidebarListView::pressRow(const QModelIndex& index) {
     const SidebarRow* row = model_.row(index);
     if (row == nullptr) return;
-    const bool onButton = position != nullptr && SidebarRowDelegate::buttonRect(visualRect(index), index).contains(*position);
     switch (row->kind) {
         case SidebarRow::Kind::meeting: state().select(model_.meeting(index)->id); return;
-        case SidebarRow::Kind::project: {
-            const Uuid project = model_.project(index)->id;
-            if (onButton) {
-                state().newMeeting(project);
-            } else {
-                state().toggleExpanded(project);
-            }
-            return;
-        }
-        case SidebarRow::Kind::projectsHeader:
-            // From the keyboard the header stands for its one button.
-            if (onButton || position == nullptr) state().openProjectSheet();
-            return;
+        case SidebarRow::Kind::project: state().toggleExpanded(model_.project(index)->id); return;
+        case SidebarRow::Kind::projectsHeader: state().openProjectSheet(); return;
+        default: return;
+    }
+}
+
+void SidebarListView::pressButton(const QModelIndex& index) {
+    const SidebarRow* row = model_.row(index);
+    if (row == nullptr) return;
+    switch (row->kind) {
+        case SidebarRow::Kind::project: state().newMeeting(model_.project(index)->id); return;
+        case SidebarRow::Kind::projectsHeader: state().openProjectSheet(); return;
         default: return;
     }
 }
@@ -178,15 +188,19 @@ QMenu* SidebarListView::menuFor(const QModelIndex& index) {
     return nullptr;
 }
 
+void SidebarListView::showMenu(const QModelIndex& index) {
+    if (QMenu* menu = menuFor(index)) menu->popup(viewport()->mapToGlobal(visualRect(index).bottomLeft()));
+}
+
 void SidebarListView::contextMenuEvent(QContextMenuEvent* event) {
-    const QModelIndex index =
-        event->reason() == QContextMenuEvent::Keyboard ? currentIndex() : indexAt(viewport()->mapFrom(this, event->pos()));
-    QMenu* menu = menuFor(index);
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        showMenu(currentIndex());
+        event->accept();
+        return;
+    }
+    QMenu* menu = menuFor(indexAt(viewport()->mapFrom(this, event->pos())));
     if (menu == nullptr) return;
-    const QPoint at = event->reason() == QContextMenuEvent::Keyboard
-                          ? viewport()->mapToGlobal(visualRect(index).bottomLeft())
-                          : event->globalPos();
-    menu->popup(at);
+    menu->popup(event->globalPos());
     event->accept();
 }
 

@@ -16,9 +16,10 @@ class WorkspaceState;
 // workspace's actions: a click on a meeting row selects it, on a project row opens or closes
 // the project (its add button starts a meeting in it), on the projects header's button opens
 // the create-project sheet; a meeting row drags its payload text; a project row takes dropped
-// text; each meeting and project row has its context menu. The highlight of the selected
-// meeting follows the workspace's selection, which also reaches screen readers as the list's
-// selection.
+// text; each meeting and project row has its context menu. From the keyboard, Return or Space
+// acts on the current row as a click does and "+" presses its button. The highlight of the
+// selected meeting follows the workspace's selection, which also reaches screen readers as the
+// list's selection.
 class SidebarListView : public QListView {
     Q_OBJECT
 
@@ -29,6 +30,14 @@ public:
     // The context menu of the row at `index` (null for rows without one), not yet shown; it
     // deletes itself when closed.
     QMenu* menuFor(const QModelIndex& index);
+    // Opens the row's context menu under the row.
+    void showMenu(const QModelIndex& index);
+    // What a click on the row does, away from its button: a meeting opens, a project opens or
+    // closes; the projects header stands for its one button.
+    void pressRow(const QModelIndex& index);
+    // What a click on the row's button does: a new meeting in the project, or the
+    // create-project sheet. Rows without a button ignore it.
+    void pressButton(const QModelIndex& index);
 
 protected:
     // The list's selection follows the workspace's alone: keys move the current row, Return
@@ -48,8 +57,6 @@ protected:
 
 private:
     WorkspaceState& state() const;
-    // A click (or Return) on the row, at `position` in the viewport when it came from the pointer.
-    void activate(const QModelIndex& index, const QPoint* position);
     void startDragging(const QModelIndex& index);
     void followSelection();
     void setHovered(const QModelIndex& index);

@@ -11,9 +11,11 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QEnterEvent>
+#include <QFocusEvent>
 #include <QHelpEvent>
 #include <QLayout>
 #include <QPainter>
+#include <QToolButton>
 #include <QToolTip>
 
 #include <algorithm>
@@ -119,6 +121,9 @@ void SidebarRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const SidebarRow& row = *model.row(index);
     const QRect rect = contentRect(option.rect, index);
     const QWidget* widget = option.widget;
+    // The row the keyboard acts on.
+    const bool keyboardOnRow = (option.state & QStyle::State_HasFocus) && (index.flags() & Qt::ItemIsEnabled) &&
+                               widget != nullptr && widget->hasFocus();
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const QString text = QString::fromStdString(row.text);
@@ -135,11 +140,9 @@ void SidebarRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
             break;
         case Kind::meeting: paintMeeting(painter, rect, *model.meeting(index), model, widget); break;
         case Kind::projectsHeader: paintProjectsHeader(painter, option.rect, index, widget); break;
-        case Kind::project: paintProject(painter, rect, index, model); break;
+        case Kind::project: paintProject(painter, rect, index, model, keyboardOnRow); break;
     }
-    // The row the keyboard acts on.
-    if ((option.state & QStyle::State_HasFocus) && (index.flags() & Qt::ItemIsEnabled) && widget != nullptr &&
-        widget->hasFocus()) {
+    if (keyboardOnRow) {
         painter->setPen(QPen(MeetingTheme::colour(MeetingTheme::Colour::accent, widget), 1.5));
         painter->setBrush(Qt::NoBrush);
         painter->drawRoundedRect(QRectF(rect).adjusted(0.75, 0.75, -0.75, -0.75), 7, 7);
@@ -187,7 +190,7 @@ void SidebarRowDelegate::paintProjectsHeader(QPainter* painter, const QRect& ite
 
 // The shared project label, drawn from one hidden instance set to this row's state.
 void SidebarRowDelegate::paintProject(QPainter* painter, const QRect& rect, const QModelIndex& index,
-                                      const SidebarListModel& model) const {
+                                      const SidebarListModel& model, bool keyboardOnRow) const {
     const MeetingProject& project = *model.project(index);
     ProjectSidebarLabel& stamp = *stamp_;
     stamp.resize(rect.size());
@@ -200,6 +203,9 @@ void SidebarRowDelegate::paintProject(QPainter* painter, const QRect& rect, cons
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(&stamp, &leave);
     }
+    // The keyboard's "+" on the row presses the add button: the row's focus stands for the button's.
+    QFocusEvent focus(keyboardOnRow ? QEvent::FocusIn : QEvent::FocusOut);
+    QApplication::sendEvent(stamp.addButton(), &focus);
     stamp.setName(QString::fromStdString(project.name));
     stamp.setTargeted(model.isDropTarget(project));
     stamp.setExpanded(rowOf(index).expanded);
@@ -218,12 +224,7 @@ bool SidebarRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, c
                                    const QModelIndex& index) {
     if (event->type() != QEvent::ToolTip) return QStyledItemDelegate::helpEvent(event, view, option, index);
     const auto& model = *static_cast<const SidebarListModel*>(index.model());
-    QString tip;
-    if (buttonRect(option.rect, index).contains(event->pos())) {
-        const MeetingProject* project = model.project(index);
-        tip = project ? QStringLiteral("Neues Meeting in ") + QString::fromStdString(project->name)
-                      : QStringLiteral("Neues Projekt");
-    }
+    const QString tip = buttonRect(option.rect, index).contains(event->pos()) ? model.buttonText(index) : QString();
     if (tip.isEmpty()) {
         QToolTip::hideText();
         event->ignore();

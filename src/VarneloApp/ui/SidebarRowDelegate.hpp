@@ -55,7 +55,8 @@ private:
     static int heightOf(SidebarRow::Kind kind);
     void paintMeeting(QPainter* painter, const QRect& rect, const MeetingEntry& meeting, const SidebarListModel& model,
                       const QWidget* widget) const;
-    void paintProject(QPainter* painter, const QRect& rect, const QModelIndex& index, const SidebarListModel& model) const;
+    void paintProject(QPainter* painter, const QRect& rect, const QModelIndex& index, const SidebarListModel& model,
+                      bool keyboardOnRow) const;
     void paintProjectsHeader(QPainter* painter, const QRect& itemRect, const QModelIndex& index, const QWidget* widget) const;
 
     std::unique_ptr<ProjectSidebarLabel> stamp_;

@@ -56,6 +56,8 @@ WorkspaceSidebar::WorkspaceSidebar(WorkspaceState& state, QWidget* parent)
     column->addWidget(makeSearchRow());
     column->addWidget(list_, 1);
     column->addWidget(makeFooter());
+    // The Tab key goes in reading order: the list was made before the rows above it.
+    QWidget::setTabOrder(clearSearch_, list_);
 }
 
 QSize WorkspaceSidebar::sizeHint() const { return {idealWidth, QWidget::sizeHint().height()}; }

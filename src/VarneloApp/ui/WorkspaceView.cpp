@@ -7,6 +7,7 @@
 #include "VarneloApp/viewmodel/RecorderViewModel.hpp"
 #include "VarneloApp/viewmodel/WorkspaceState.hpp"
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
@@ -17,7 +18,7 @@ WorkspaceView::WorkspaceView(RecorderViewModel& model, Executor& main, QWidget* 
     : QSplitter(Qt::Horizontal, parent),
       state_(std::make_unique<WorkspaceState>(model)),
       sidebar_(new WorkspaceSidebar(*state_, this)),
-      detail_(new WorkspaceDetailColumn(*state_, main, this)) {
+      detail_(new WorkspaceDetailColumn(*state_, main, this)), sidebarAction_(makeSidebarAction()) {
     setObjectName(QStringLiteral("workspace"));
     setMinimumSize(smallestSize);
     setChildrenCollapsible(false);
@@ -48,6 +49,31 @@ void WorkspaceView::setMeetingViewFactory(WorkspaceDetailColumn::MeetingViewFact
 }
 
 void WorkspaceView::newMeeting() { state_->newMeeting(); }
+
+QAction* WorkspaceView::makeSidebarAction() {
+    auto* action = new QAction(QStringLiteral("Seitenleiste anzeigen"), this);
+    action->setCheckable(true);
+    action->setChecked(true);
+    action->setShortcut(QKeySequence(Qt::Key_F9));
+    // Also where no menu holds it: the shortcut works wherever the focus is in the window.
+    addAction(action);
+    connect(action, &QAction::toggled, this, &WorkspaceView::setSidebarShown);
+    return action;
+}
+
+bool WorkspaceView::sidebarShown() const { return !sidebar_->isHidden(); }
+
+void WorkspaceView::setSidebarShown(bool shown) {
+    if (shown == sidebarShown()) return;
+    if (shown) {
+        sidebar_->show();
+        setSizes(shownSizes_);
+    } else {
+        shownSizes_ = sizes();
+        sidebar_->hide();
+    }
+    sidebarAction_->setChecked(shown);
+}
 
 void WorkspaceView::followProjectSheet() {
     if (!state_->showProject() || projectSheet_ != nullptr) return;

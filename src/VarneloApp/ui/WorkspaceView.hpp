@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+class QAction;
 class QDialog;
 
 namespace varnelo {
@@ -23,7 +24,8 @@ class WorkspaceState;
 // the create-project and rename sheets over them. It owns the workspace's state (selection,
 // search, open projects, sheets) for as long as it exists; everything else is the view model's.
 // The controls take the primary colour (black, or white in the dark scheme) where the desktop
-// would use its accent.
+// would use its accent. The sidebar can be hidden and shown again ("Seitenleiste anzeigen",
+// F9); shown again, it has the width it had.
 class WorkspaceView : public QSplitter {
     Q_OBJECT
 
@@ -40,6 +42,11 @@ public:
     ProjectSheet* projectSheet() const;
     QDialog* renameSheet() const;
 
+    // "Seitenleiste anzeigen": checked while the sidebar is shown. The window puts it in its menu.
+    QAction* sidebarAction() const { return sidebarAction_; }
+    bool sidebarShown() const;
+    void setSidebarShown(bool shown);
+
     // Where the meeting view plugs in (see WorkspaceDetailColumn).
     void setMeetingViewFactory(WorkspaceDetailColumn::MeetingViewFactory factory);
 
@@ -55,9 +62,14 @@ private:
     void followProjectSheet();
     void followRenameSheet();
 
+    QAction* makeSidebarAction();
+
     std::unique_ptr<WorkspaceState> state_;
     WorkspaceSidebar* sidebar_;
     WorkspaceDetailColumn* detail_;
+    QAction* sidebarAction_;
+    // The column widths when the sidebar was last hidden.
+    QList<int> shownSizes_;
     QPointer<ProjectSheet> projectSheet_;
     QPointer<QDialog> renameSheet_;
     bool tinting_ = false;

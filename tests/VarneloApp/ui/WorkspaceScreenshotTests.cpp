@@ -106,5 +106,28 @@ TEST(WorkspaceScreenshots, NewMeetingScreenAndProjectSheetInBothSchemes) {
     MeetingTheme::apply(ColorScheme::light);
 }
 
+TEST(WorkspaceScreenshots, SidebarHiddenAndShownAgainInBothSchemes) {
+    ShownWorkspace workspace = everydayLibrary();
+    inUse(workspace);
+    // The keyboard on a project row: its ring and its add symbol, which "+" presses.
+    workspace.view->activateWindow();
+    workspace.list().setFocus(Qt::TabFocusReason);
+    workspace.list().setCurrentIndex(workspace.rowOf("Interne Abstimmungen"));
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        MeetingTheme::apply(scheme);
+        workspace.settle();
+        saveScreenshot(*workspace.view->sidebar(), std::string("workspace-sidebar-keyboard-on-project-") + nameOf(scheme));
+        workspace.view->sidebarAction()->trigger();
+        workspace.settle();
+        ASSERT_FALSE(workspace.view->sidebarShown());
+        saveScreenshot(*workspace.view, std::string("workspace-sidebar-hidden-") + nameOf(scheme));
+        workspace.view->sidebarAction()->trigger();
+        workspace.settle();
+        ASSERT_TRUE(workspace.view->sidebarShown());
+        saveScreenshot(*workspace.view, std::string("workspace-sidebar-shown-") + nameOf(scheme));
+    }
+    MeetingTheme::apply(ColorScheme::light);
+}
+
 }  // namespace
 }  // namespace varnelo::test
