@@ -29,8 +29,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "local-first meeting recorder for the Linux desktop")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
-Meetings lokal aufnehmen, transkribieren und zusammenfassen.
+# CPack puts the summary in front as the synopsis line.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Meetings lokal aufnehmen, transkribieren und zusammenfassen.
 
 Tessivo records one application's sound and a microphone as two tracks, makes
 the audio durable first, then transcribes it, tells the speakers apart and
@@ -40,11 +40,11 @@ leaves the computer but the one-time model download. German user interface.
 Tessivo nimmt den Ton einer Anwendung und ein Mikrofon als zwei Spuren auf,
 sichert das Audio zuerst und transkribiert es dann, unterscheidet die Sprecher
 und schreibt Titel und Zusammenfassungen mit lokalen Modellen.")
-# The libraries the programs link come from dpkg-shlibdeps. Beyond them: the PulseAudio client
-# the app records through, the English model the speech library loads at run time, and Qt's
+# The libraries the programs link come from dpkg-shlibdeps, the PulseAudio client (libpulse0)
+# among them. Beyond them: the English model the speech library loads at run time, and Qt's
 # platform plugins, without which the app cannot open a window (Qt only recommends them).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libpulse0, pocketsphinx-en-us, qt6-qpa-plugins")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "pocketsphinx-en-us, qt6-qpa-plugins")
 # Something has to play the PulseAudio server's part.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pulseaudio | pipewire-pulse")
 include(CPack)
