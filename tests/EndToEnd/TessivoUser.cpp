@@ -39,7 +39,10 @@ void TessivoUser::installPrograms() const {
         std::filesystem::create_hard_link(built / file, programFolder() / file, error);
         if (error) std::filesystem::copy_file(built / file, programFolder() / file);
     }
-    // The shipped manifest with the sizes and digests of the stand-ins (the addresses stay).
+    shipManifest(programFolder());
+}
+
+void TessivoUser::shipManifest(const std::filesystem::path& folder) const {
     Json manifest = parseJson(DurableFiles::readFile(sourceTreeFile("resources/model-manifest.json")));
     const auto catalog = decodeJson<std::vector<LocalModel>>(parseJson(DurableFiles::readFile(folder_ / "catalog.json")));
     for (Json& entry : manifest.at("models")) {
@@ -49,11 +52,11 @@ void TessivoUser::installPrograms() const {
             entry["sha256"] = model.sha256;
         }
     }
-    DurableFiles::replaceAtomically(programFolder() / "model-manifest.json", bytesOf(writeJson(manifest)));
+    DurableFiles::replaceAtomically(folder / "model-manifest.json", bytesOf(writeJson(manifest)));
 }
 
 ChildProcess TessivoUser::start(const ChildProcess::Environment& desktop, const ChildProcess::Environment& sound,
-                                const std::string& name) const {
+                                const std::string& name, const std::filesystem::path& program) const {
     ChildProcess::Environment environment = sound;
     for (const auto& [key, value] : desktop) environment[key] = value;
     const std::filesystem::path home = folder_ / "home";
@@ -75,7 +78,7 @@ ChildProcess TessivoUser::start(const ChildProcess::Environment& desktop, const 
     }
     // Libraries of the desktop (fonts, the bus) keep some memory until the process ends.
     environment["LSAN_OPTIONS"] = "suppressions=" + sourceTreeFile("tests/EndToEnd/leak-suppressions.txt").string();
-    return ChildProcess({(programFolder() / "Tessivo").string()}, environment, log(name));
+    return ChildProcess({(program.empty() ? programFolder() / "Tessivo" : program).string()}, environment, log(name));
 }
 
 }  // namespace varnelo::test

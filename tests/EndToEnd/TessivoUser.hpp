@@ -21,16 +21,23 @@ class TessivoUser {
 public:
     TessivoUser(const std::string& title, const std::string& summary);
 
-    // Starts the program with this home, on `desktop` (display, bus) and `sound` (the sound
-    // server's client settings); its output goes to "<name>.log" in the home's folder.
+    // Starts the program (the built one of programFolder(), or `program`) with this home, on
+    // `desktop` (display, bus) and `sound` (the sound server's client settings); its output goes
+    // to "<name>.log" in the home's folder.
     ChildProcess start(const ChildProcess::Environment& desktop, const ChildProcess::Environment& sound,
-                       const std::string& name) const;
+                       const std::string& name, const std::filesystem::path& program = {}) const;
     std::filesystem::path log(const std::string& name) const { return folder_ / (name + ".log"); }
 
     // The default data folder.
     std::filesystem::path dataFolder() const { return folder_ / "home/data/Varnelo"; }
     std::filesystem::path modelsFolder() const { return dataFolder() / "Models"; }
     std::filesystem::path programFolder() const { return folder_ / "programs"; }
+    // A folder of the test's own beside the home.
+    std::filesystem::path folder() const { return folder_.path(); }
+
+    // Writes the shipped "model-manifest.json" into `folder` with the sizes and digests of this
+    // home's stand-in models (the addresses stay), so the app finds its models installed.
+    void shipManifest(const std::filesystem::path& folder) const;
 
 private:
     void installPrograms() const;

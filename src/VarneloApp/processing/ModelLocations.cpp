@@ -14,11 +14,21 @@ std::filesystem::path modelsDirectory() {
     return dataHome() / "Varnelo" / "Models";
 }
 
+const std::filesystem::path helperFolderFromProgram = VARNELO_HELPER_FOLDER_FROM_PROGRAM;
+
 std::optional<std::filesystem::path> programFolder() {
     std::error_code error;
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error) return std::nullopt;
-    return program.parent_path();
+    return helperFolderOf(program.parent_path());
+}
+
+std::filesystem::path helperFolderOf(const std::filesystem::path& executableFolder) {
+    // Normalised, so the workers' paths carry no "..": they are what a process list shows.
+    const std::filesystem::path installed = (executableFolder / helperFolderFromProgram).lexically_normal();
+    std::error_code error;
+    if (std::filesystem::is_directory(installed, error)) return installed;
+    return executableFolder;
 }
 
 std::optional<std::filesystem::path> bundledManifest() {

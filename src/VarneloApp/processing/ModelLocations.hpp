@@ -15,12 +15,20 @@ std::filesystem::path dataHome();
 // The models folder: dataHome() + "Varnelo/Models". The workers get it as their models folder.
 std::filesystem::path modelsDirectory();
 
-// The folder of the running program, where the app's workers and its catalog lie; no value
-// when the system does not tell it.
+// The folder where the app's workers and its catalog lie, found from the running program's own
+// folder; no value when the system does not tell where the program is.
 std::optional<std::filesystem::path> programFolder();
 
-// The catalog file "model-manifest.json" shipped beside the running program; no value when it
-// is not there.
+// The folder of the workers and the catalog for a program in `executableFolder`: the
+// installation's private folder (`helperFolderFromProgram` relative to it) when there is one,
+// else the program's own folder, where a build folder keeps them beside the app.
+std::filesystem::path helperFolderOf(const std::filesystem::path& executableFolder);
+
+// Where an installation puts the workers and the catalog, relative to the app's own folder.
+extern const std::filesystem::path helperFolderFromProgram;
+
+// The catalog file "model-manifest.json" shipped with the running program (in programFolder());
+// no value when it is not there.
 std::optional<std::filesystem::path> bundledManifest();
 
 }  // namespace varnelo::ModelLocations

@@ -1,10 +1,12 @@
 #include "VarneloApp/processing/ModelHubSettings.hpp"
 #include "VarneloApp/processing/ModelLocations.hpp"
 #include "support/ScopedEnvironmentVariable.hpp"
+#include "support/TempDirectory.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,6 +47,25 @@ TEST(ModelLocations, TheModelsFolderLiesInTheUsersDataFolder) {
         const Environment environment(item.variables);
         EXPECT_EQ(ModelLocations::modelsDirectory(), item.expected);
     }
+}
+
+TEST(ModelLocations, WorkersAreLookedForInTheInstallationsPrivateFolderElseBesideTheProgram) {
+    const test::TempDirectory temp;
+    // A build folder: the workers lie beside the app.
+    std::filesystem::create_directories(temp / "build/bin");
+    EXPECT_EQ(ModelLocations::helperFolderOf(temp / "build/bin"), temp / "build/bin");
+    // An installation: the app in bin/, the workers in the private folder next to it, named
+    // without "..".
+    const std::filesystem::path installed = (temp / "prefix/bin" / ModelLocations::helperFolderFromProgram).lexically_normal();
+    std::filesystem::create_directories(temp / "prefix/bin");
+    std::filesystem::create_directories(installed);
+    EXPECT_EQ(ModelLocations::helperFolderOf(temp / "prefix/bin"), installed);
+    // A plain file where the private folder would be is no installation.
+    std::filesystem::create_directories(temp / "other/bin");
+    const std::filesystem::path blocked = (temp / "other/bin" / ModelLocations::helperFolderFromProgram).lexically_normal();
+    std::filesystem::create_directories(blocked.parent_path());
+    std::ofstream(blocked) << "not a folder";
+    EXPECT_EQ(ModelLocations::helperFolderOf(temp / "other/bin"), temp / "other/bin");
 }
 
 TEST(ModelHubSettings, TheEnvironmentChoosesHostCertificatesAndStallTime) {
