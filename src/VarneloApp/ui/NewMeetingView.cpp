@@ -11,6 +11,7 @@
 #include "VarneloApp/ui/StatusNotice.hpp"
 #include "VarneloApp/ui/SymbolImage.hpp"
 #include "VarneloApp/ui/SymbolView.hpp"
+#include "VarneloApp/ui/TextEntry.hpp"
 #include "VarneloApp/viewmodel/NewMeetingScreen.hpp"
 #include "VarneloApp/viewmodel/RecorderViewModel.hpp"
 
@@ -96,7 +97,7 @@ QuietPanel* NewMeetingView::makeSourcesPanel(QWidget* parent) {
     QPalette clear = title_->palette();
     clear.setColor(QPalette::Base, Qt::transparent);
     title_->setPalette(clear);
-    connect(title_, &QLineEdit::textEdited, this, [this](const QString& text) { model_.setMeetingTitle(text.toStdString()); });
+    TextEntry::connect(title_, this, [this](const QString& text) { model_.setMeetingTitle(text.toStdString()); });
     column->addWidget(title_);
     column->addWidget(new MeetingDivider(content));
     column->addWidget(sources_ = new SourceSelectionView(screen_->sources(), content));
@@ -183,7 +184,7 @@ void NewMeetingView::followScheme() {
 }
 
 void NewMeetingView::render() {
-    if (title_->text().toStdString() != model_.meetingTitle()) title_->setText(QString::fromStdString(model_.meetingTitle()));
+    TextEntry::show(title_, QString::fromStdString(model_.meetingTitle()));
     const bool locked = screen_->setupLocked();
     sourcesPanel_->setEnabled(!locked);
     detailsPanel_->setEnabled(!locked);
