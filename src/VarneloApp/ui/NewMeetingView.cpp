@@ -172,15 +172,9 @@ QWidget* NewMeetingView::makeFooter(QWidget* parent) {
     return footer;
 }
 
-// The start symbol in the label's colour of the current scheme. Fusion draws a check box's
-// frame darker than the window colour, which vanishes on the dark canvas: there the consent box
-// is framed from a lighter one.
+// The start symbol in the label's colour of the current scheme.
 void NewMeetingView::followScheme() {
     start_->setIcon(SymbolImage::icon(Symbol::record, MeetingTheme::colour(MeetingTheme::Colour::canvas, this)));
-    QPalette box = QApplication::palette();
-    const ColorScheme scheme = MeetingTheme::schemeOf(box);
-    if (scheme == ColorScheme::dark) box.setColor(QPalette::Window, MeetingTheme::colour(MeetingTheme::Colour::secondary, scheme));
-    consent_->setPalette(box);
 }
 
 void NewMeetingView::render() {
