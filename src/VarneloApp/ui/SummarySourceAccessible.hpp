@@ -1,7 +1,6 @@
 #pragma once
 
-#include <QAccessibleInterface>
-#include <QPointer>
+#include "VarneloApp/ui/DrawnControlAccessible.hpp"
 
 #include <cstddef>
 
@@ -12,31 +11,22 @@ class SummaryDocumentView;
 // A summary point's "Quelle: „…“" as screen readers see it: a link named after its text that
 // opens the cited passages through its action, as a click on it does. The document draws the
 // link inside its text, so the link exists only as this interface.
-class SummarySourceAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+class SummarySourceAccessible : public DrawnControlAccessible {
 public:
     SummarySourceAccessible(SummaryDocumentView* view, std::size_t source);
 
-    bool isValid() const override;
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override;
-    QAccessibleInterface* parent() const override;
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     QString text(QAccessible::Text kind) const override;
-    void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override;
     QAccessible::Role role() const override { return QAccessible::Link; }
     QAccessible::State state() const override;
-    void* interface_cast(QAccessible::InterfaceType type) override;
 
-    QStringList actionNames() const override;
-    void doAction(const QString& actionName) override;
-    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+protected:
+    bool exists() const override;
+    void press() override;
 
 private:
-    QPointer<SummaryDocumentView> view_;
+    SummaryDocumentView& view() const;
+
     std::size_t source_;
 };
 
