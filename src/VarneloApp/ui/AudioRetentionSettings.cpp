@@ -2,6 +2,7 @@
 
 #include "VarneloApp/ui/MeetingTheme.hpp"
 #include "VarneloApp/ui/SettingsRow.hpp"
+#include "VarneloApp/ui/TextEntry.hpp"
 #include "VarneloApp/viewmodel/RecorderViewModel.hpp"
 
 #include <QComboBox>
@@ -60,7 +61,7 @@ AudioRetentionSettings::AudioRetentionSettings(RecorderViewModel& model, QWidget
         form_.setEnabled(index == 1);
         render();
     });
-    connect(days_, &QLineEdit::textEdited, this, [this](const QString& text) { form_.setDays(text.toStdString()); });
+    TextEntry::connect(days_, this, [this](const QString& text) { form_.setDays(text.toStdString()); });
     connect(save_, &QPushButton::clicked, this, [this] {
         form_.save(model_);
         render();
@@ -85,7 +86,7 @@ void AudioRetentionSettings::render() {
     removal_->setCurrentIndex(form_.enabled() ? 1 : 0);
     daysRow_->setVisible(form_.enabled());
     const QString days = QString::fromStdString(form_.days());
-    if (days_->text() != days) days_->setText(days);
+    TextEntry::show(days_, days);
     message_->setText(QString::fromStdString(form_.message()));
     message_->setVisible(!form_.message().empty());
 }

@@ -5,6 +5,7 @@
 #include "VarneloApp/ui/SettingsRow.hpp"
 #include "VarneloApp/ui/SymbolButton.hpp"
 #include "VarneloApp/ui/Symbol.hpp"
+#include "VarneloApp/ui/TextEntry.hpp"
 #include "VarneloApp/ui/ThemedLabel.hpp"
 #include "VarneloApp/viewmodel/RecorderViewModel.hpp"
 
@@ -67,7 +68,7 @@ MeetingFieldsSettings::MeetingFieldsSettings(RecorderViewModel& model, QWidget* 
         renderRows();
         render();
     };
-    connect(newName_, &QLineEdit::textEdited, this, [this](const QString& name) {
+    TextEntry::connect(newName_, this, [this](const QString& name) {
         form_.setNewName(name.toStdString());
         render();
     });
@@ -120,7 +121,7 @@ void MeetingFieldsSettings::renderRows() {
         auto* remove = new SymbolButton(Symbol::minusCircle, QStringLiteral("Feld %1 entfernen").arg(name), row);
         for (QWidget* part : std::initializer_list<QWidget*>{edit, up, down, remove}) line->addWidget(part, part == edit ? 1 : 0);
         const Uuid id = field.id;
-        connect(edit, &QLineEdit::textEdited, this, [this, id, edit](const QString& typed) {
+        TextEntry::connect(edit, this, [this, id, edit](const QString& typed) {
             form_.rename(id, typed.toStdString());
             edit->setAccessibleName(QStringLiteral("Feldname %1").arg(typed));
             render();
@@ -149,7 +150,7 @@ void MeetingFieldsSettings::render() {
         row.down->setEnabled(form_.canMove(row.id, 1));
     }
     const QString name = text(form_.newName());
-    if (newName_->text() != name) newName_->setText(name);
+    TextEntry::show(newName_, name);
     add_->setEnabled(form_.canAdd());
     status_->setText(text(form_.status(library)));
     save_->setEnabled(form_.changed(library));

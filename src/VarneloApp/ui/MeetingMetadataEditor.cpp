@@ -7,6 +7,7 @@
 #include "VarneloApp/ui/MeetingTheme.hpp"
 #include "VarneloApp/ui/ParticipantBadgeLayout.hpp"
 #include "VarneloApp/ui/RemovableBadge.hpp"
+#include "VarneloApp/ui/TextEntry.hpp"
 #include "VarneloApp/ui/VocabularyEditor.hpp"
 #include "VarneloApp/viewmodel/RecorderViewModel.hpp"
 
@@ -79,7 +80,7 @@ MeetingMetadataEditor::MeetingMetadataEditor(QWidget* parent) : QWidget(parent) 
     note->setWordWrap(true);
     layout->addWidget(note);
 
-    connect(participantInput_, &QLineEdit::textEdited, this, [this](const QString& typed) {
+    TextEntry::connect(participantInput_, this, [this](const QString& typed) {
         form_.setParticipantName(typed.toStdString());
         renderEntry();
     });
@@ -243,7 +244,7 @@ void MeetingMetadataEditor::renderParticipants() {
 
 void MeetingMetadataEditor::renderEntry() {
     const QString typed = text(form_.participantName());
-    if (participantInput_->text() != typed) participantInput_->setText(typed);
+    TextEntry::show(participantInput_, typed);
     addParticipant_->setEnabled(form_.canAddParticipant(metadata_));
     hint_->setText(text(form_.participantHint()));
     hint_->setVisible(!form_.participantHint().empty());

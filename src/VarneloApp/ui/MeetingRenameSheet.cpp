@@ -2,6 +2,7 @@
 
 #include "VarneloApp/ui/MeetingTheme.hpp"
 #include "VarneloApp/ui/StatusNotice.hpp"
+#include "VarneloApp/ui/TextEntry.hpp"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -44,7 +45,7 @@ MeetingRenameSheet::MeetingRenameSheet(RecorderViewModel& model, const MeetingEn
     buttons->addWidget(save_);
     layout->addLayout(buttons);
 
-    connect(title_, &QLineEdit::textEdited, this, [this](const QString& typed) {
+    TextEntry::connect(title_, this, [this](const QString& typed) {
         form_.setTitle(typed.toStdString());
         render();
     });

@@ -1,10 +1,11 @@
 #include "VarneloApp/ui/MeetingTheme.hpp"
 
+#include "VarneloApp/ui/MeetingStyle.hpp"
+
 #include <QApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QStyle>
-#include <QStyleFactory>
 #include <QWidget>
 
 namespace varnelo {
@@ -120,9 +121,7 @@ QPalette MeetingTheme::palette(ColorScheme scheme) {
 }
 
 void MeetingTheme::apply(ColorScheme scheme) {
-    if (QApplication::style()->name().compare(QStringLiteral("fusion"), Qt::CaseInsensitive) != 0) {
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    }
+    if (qobject_cast<MeetingStyle*>(QApplication::style()) == nullptr) QApplication::setStyle(new MeetingStyle);
     QApplication::setPalette(palette(scheme));
     // A widget under a style sheet (and every child of one) took its colours when it was
     // polished and misses a later change of the application's palette; polishing it again

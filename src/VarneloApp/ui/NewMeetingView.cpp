@@ -11,6 +11,7 @@
 #include "VarneloApp/ui/StatusNotice.hpp"
 #include "VarneloApp/ui/SymbolImage.hpp"
 #include "VarneloApp/ui/SymbolView.hpp"
+#include "VarneloApp/ui/TextEntry.hpp"
 #include "VarneloApp/viewmodel/NewMeetingScreen.hpp"
 #include "VarneloApp/viewmodel/RecorderViewModel.hpp"
 
@@ -96,7 +97,7 @@ QuietPanel* NewMeetingView::makeSourcesPanel(QWidget* parent) {
     QPalette clear = title_->palette();
     clear.setColor(QPalette::Base, Qt::transparent);
     title_->setPalette(clear);
-    connect(title_, &QLineEdit::textEdited, this, [this](const QString& text) { model_.setMeetingTitle(text.toStdString()); });
+    TextEntry::connect(title_, this, [this](const QString& text) { model_.setMeetingTitle(text.toStdString()); });
     column->addWidget(title_);
     column->addWidget(new MeetingDivider(content));
     column->addWidget(sources_ = new SourceSelectionView(screen_->sources(), content));
@@ -171,19 +172,13 @@ QWidget* NewMeetingView::makeFooter(QWidget* parent) {
     return footer;
 }
 
-// The start symbol in the label's colour of the current scheme. Fusion draws a check box's
-// frame darker than the window colour, which vanishes on the dark canvas: there the consent box
-// is framed from a lighter one.
+// The start symbol in the label's colour of the current scheme.
 void NewMeetingView::followScheme() {
     start_->setIcon(SymbolImage::icon(Symbol::record, MeetingTheme::colour(MeetingTheme::Colour::canvas, this)));
-    QPalette box = QApplication::palette();
-    const ColorScheme scheme = MeetingTheme::schemeOf(box);
-    if (scheme == ColorScheme::dark) box.setColor(QPalette::Window, MeetingTheme::colour(MeetingTheme::Colour::secondary, scheme));
-    consent_->setPalette(box);
 }
 
 void NewMeetingView::render() {
-    if (title_->text().toStdString() != model_.meetingTitle()) title_->setText(QString::fromStdString(model_.meetingTitle()));
+    TextEntry::show(title_, QString::fromStdString(model_.meetingTitle()));
     const bool locked = screen_->setupLocked();
     sourcesPanel_->setEnabled(!locked);
     detailsPanel_->setEnabled(!locked);

@@ -2,6 +2,7 @@
 
 #include "VarneloApp/ui/MeetingTheme.hpp"
 #include "VarneloApp/ui/StatusNotice.hpp"
+#include "VarneloApp/ui/TextEntry.hpp"
 #include "VarneloApp/viewmodel/RecorderViewModel.hpp"
 #include "VarneloApp/viewmodel/WorkspaceState.hpp"
 
@@ -44,7 +45,7 @@ ProjectSheet::ProjectSheet(WorkspaceState& state, QWidget* parent) : QDialog(par
     buttons->addWidget(create_);
     column->addLayout(buttons);
 
-    connect(name_, &QLineEdit::textEdited, this, [this](const QString& text) { state_.setProjectName(text.toStdString()); });
+    TextEntry::connect(name_, this, [this](const QString& text) { state_.setProjectName(text.toStdString()); });
     connect(create_, &QPushButton::clicked, this, &ProjectSheet::create);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     // Escape, the window's close button and "Abbrechen" all end here.

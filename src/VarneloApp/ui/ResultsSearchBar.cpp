@@ -2,6 +2,7 @@
 
 #include "VarneloApp/ui/MeetingTheme.hpp"
 #include "VarneloApp/ui/SymbolButton.hpp"
+#include "VarneloApp/ui/TextEntry.hpp"
 #include "VarneloApp/ui/ThemedLabel.hpp"
 
 #include <QHBoxLayout>
@@ -46,15 +47,14 @@ ResultsSearchBar::ResultsSearchBar(MeetingResults& results, QWidget* parent)
     connect(shortcut, &QShortcut::activated, this, focus);
     connect(search_, &QToolButton::clicked, this, focus);
     connect(clear_, &QToolButton::clicked, this, [this] { results_.setSearchQuery(""); });
-    connect(field_, &QLineEdit::textEdited, this,
-            [this](const QString& text) { results_.setSearchQuery(text.toStdString()); });
+    TextEntry::connect(field_, this, [this](const QString& text) { results_.setSearchQuery(text.toStdString()); });
     searchObserver_ = results.observe(MeetingResults::Change::search, [this] { render(); });
     render();
 }
 
 void ResultsSearchBar::render() {
     const QString query = QString::fromStdString(results_.searchQuery());
-    if (field_->text() != query) field_->setText(query);
+    TextEntry::show(field_, query);
     const bool searching = !query.isEmpty();
     count_->setVisible(searching);
     clear_->setVisible(searching);

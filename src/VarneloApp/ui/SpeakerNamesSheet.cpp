@@ -3,6 +3,7 @@
 #include "VarneloApp/ui/MeetingTheme.hpp"
 #include "VarneloApp/ui/SheetLayout.hpp"
 #include "VarneloApp/ui/StatusNotice.hpp"
+#include "VarneloApp/ui/TextEntry.hpp"
 #include "VarneloApp/ui/ThemedLabel.hpp"
 
 #include <QHBoxLayout>
@@ -93,8 +94,7 @@ void SpeakerNamesSheet::renderSpeakers() {
         column->addWidget(sample);
         rows_->addWidget(row);
         fields_.emplace(speaker.id, field);
-        connect(field, &QLineEdit::textEdited, this,
-                [this, id = speaker.id](const QString& typed) { form_.setName(id, typed.toStdString()); });
+        TextEntry::connect(field, this, [this, id = speaker.id](const QString& typed) { form_.setName(id, typed.toStdString()); });
     }
     shown_ = std::move(speakers);
 }

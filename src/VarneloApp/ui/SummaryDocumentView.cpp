@@ -2,16 +2,19 @@
 
 #include "MeetingCore/LiveTextSearch.hpp"
 #include "VarneloApp/ui/MeetingTheme.hpp"
+#include "VarneloApp/ui/SummaryDocumentAccessible.hpp"
 #include "VarneloApp/ui/SymbolImage.hpp"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QEvent>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace varnelo {
@@ -41,6 +44,7 @@ SummaryDocumentView::SummaryDocumentView(QWidget* parent) : QTextBrowser(parent)
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::LinksAccessibleByMouse |
                             Qt::LinksAccessibleByKeyboard);
     setAccessibleName(QStringLiteral("Zusammenfassung"));
+    SummaryDocumentAccessible::install(this);
     document()->setUndoRedoEnabled(false);
     document()->setDocumentMargin(0);
     // The pane shows through; the palette stays the window's, so the scheme is read from it.
@@ -54,12 +58,43 @@ SummaryDocumentView::SummaryDocumentView(QWidget* parent) : QTextBrowser(parent)
     connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& link) {
         const QStringList place = link.toString().mid(sourceLink.size()).split(QLatin1Char(':'));
         if (!link.toString().startsWith(sourceLink) || place.size() != 2) return;
-        const auto section = static_cast<std::size_t>(place[0].toULongLong());
-        const auto point = static_cast<std::size_t>(place[1].toULongLong());
-        if (section < sections_.size() && point < sections_[section].points.size()) {
-            Q_EMIT sourcesRequested(sections_[section].points[point]);
-        }
+        openPoint(static_cast<std::size_t>(place[0].toULongLong()), static_cast<std::size_t>(place[1].toULongLong()));
     });
+}
+
+void SummaryDocumentView::openPoint(std::size_t section, std::size_t point) {
+    if (section < sections_.size() && point < sections_[section].points.size()) {
+        Q_EMIT sourcesRequested(sections_[section].points[point]);
+    }
+}
+
+QString SummaryDocumentView::sourceText(std::size_t source) const {
+    if (source >= sources_.size()) return {};
+    const SourceLink& link = sources_[source];
+    return QString::fromStdString(sections_[link.section].points[link.point].source);
+}
+
+QRect SummaryDocumentView::sourceArea(std::size_t source) const {
+    if (source >= sources_.size()) return {};
+    const SourceLink& link = sources_[source];
+    // A link that wraps covers the lines from its first character to its last.
+    return characterArea(link.start).united(characterArea(link.start + link.length - 1));
+}
+
+void SummaryDocumentView::openSource(std::size_t source) {
+    if (source < sources_.size()) openPoint(sources_[source].section, sources_[source].point);
+}
+
+QRect SummaryDocumentView::characterArea(int position) const {
+    const QTextBlock block = document()->findBlock(position);
+    if (!block.isValid() || block.layout() == nullptr) return {};
+    const int inBlock = position - block.position();
+    const QTextLine line = block.layout()->lineForTextPosition(inBlock);
+    if (!line.isValid()) return {};
+    const QPointF origin = document()->documentLayout()->blockBoundingRect(block).topLeft() -
+                           QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    const qreal left = line.cursorToX(inBlock), right = line.cursorToX(inBlock + 1);
+    return QRectF(origin.x() + left, origin.y() + line.y(), std::max(right - left, 1.0), line.height()).toAlignedRect();
 }
 
 void SummaryDocumentView::show(std::vector<SummaryContent::Section> sections, const std::string& query) {
@@ -97,6 +132,7 @@ void SummaryDocumentView::insert(QTextCursor& cursor, const std::string& text, c
 void SummaryDocumentView::build() {
     drawnIn_ = MeetingTheme::schemeOf(palette());
     document()->clear();
+    sources_.clear();
     const QColor label = MeetingTheme::colour(MeetingTheme::Colour::label, this);
     const QColor secondary = MeetingTheme::colour(MeetingTheme::Colour::secondary, this);
     document()->addResource(QTextDocument::ImageResource, quoteSymbol,
@@ -134,7 +170,9 @@ void SummaryDocumentView::build() {
             link.setAnchor(true);
             link.setAnchorHref(sourceLink + QString::number(section) + QLatin1Char(':') + QString::number(index));
             link.setToolTip(QStringLiteral("Quellenstelle anzeigen"));
+            const int start = cursor.position();
             insert(cursor, point.source, link);
+            sources_.push_back({section, index, start, cursor.position() - start});
         }
     }
 }

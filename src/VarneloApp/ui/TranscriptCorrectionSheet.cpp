@@ -3,6 +3,7 @@
 #include "VarneloApp/ui/MeetingTheme.hpp"
 #include "VarneloApp/ui/SheetLayout.hpp"
 #include "VarneloApp/ui/StatusNotice.hpp"
+#include "VarneloApp/ui/TextEntry.hpp"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -55,7 +56,7 @@ TranscriptCorrectionSheet::TranscriptCorrectionSheet(MeetingResults& results, Tr
         QStringLiteral("Nach einer neuen Sprecherzuordnung muss die Benennung erneut geprüft werden."),
         MeetingTheme::TextStyle::caption, nameArea_));
     layout->addWidget(nameArea_);
-    connect(name_, &QLineEdit::textEdited, this, [this](const QString& typed) { form_.setName(typed.toStdString()); });
+    TextEntry::connect(name_, this, [this](const QString& typed) { form_.setName(typed.toStdString()); });
 
     notice_ = new StatusNotice(QString(), false, this);
     layout->addWidget(notice_);

@@ -1,9 +1,9 @@
 #include "VarneloApp/ui/TranscriptPane.hpp"
 
+#include "VarneloApp/ui/AdaptiveGridLayout.hpp"
 #include "VarneloApp/ui/MeetingDivider.hpp"
 #include "VarneloApp/ui/MeetingEmptyState.hpp"
 #include "VarneloApp/ui/MeetingTheme.hpp"
-#include "VarneloApp/ui/ParticipantBadgeLayout.hpp"
 #include "VarneloApp/ui/SpeakerColour.hpp"
 #include "VarneloApp/ui/SpeakerHelpPopover.hpp"
 #include "VarneloApp/ui/SymbolButton.hpp"
@@ -14,6 +14,7 @@
 #include "VarneloApp/ui/TranscriptSpeakerBadge.hpp"
 #include "VarneloApp/viewmodel/TranscriptDisplayPreferences.hpp"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -22,7 +23,8 @@
 namespace varnelo {
 namespace {
 
-constexpr int legendColumnWidth = 150;
+// The legend's columns: each at least 150 wide, 8 apart, rows 8 apart.
+const AdaptiveGrid legendGrid(150, 8, 8);
 
 QString text(const std::string& value) { return QString::fromStdString(value); }
 
@@ -58,12 +60,14 @@ TranscriptPane::TranscriptPane(MeetingResults& results, UserPreferences& prefere
     auto* legendRow = new QHBoxLayout;
     legendRow->setSpacing(16);
     legendArea_ = new QWidget(content_);
-    new ParticipantBadgeLayout(legendArea_, 8);
+    new AdaptiveGridLayout(legendArea_, legendGrid);
     legendRow->addWidget(legendArea_, 1, Qt::AlignTop);
     colours_ = new QPushButton(QStringLiteral("Sprecherfarben"), content_);
+    colours_->setIconSize(QSize(15, 15));
     colours_->setCheckable(true);
     colours_->setToolTip(QStringLiteral("Textblöcke je Sprecher farbig hinterlegen"));
     TranscriptActionButtonStyle::apply(colours_);
+    paintColoursSymbol();
     legendRow->addWidget(colours_, 0, Qt::AlignTop);
     layout->addLayout(legendRow);
 
@@ -101,6 +105,15 @@ TranscriptPane::TranscriptPane(MeetingResults& results, UserPreferences& prefere
         if (!results_.showSpeakerHelp() && helpPopover_->isVisible()) helpPopover_->hide();
     }));
     render();
+}
+
+void TranscriptPane::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange) paintColoursSymbol();
+    QWidget::changeEvent(event);
+}
+
+void TranscriptPane::paintColoursSymbol() {
+    colours_->setIcon(SymbolImage::icon(Symbol::paintpalette, MeetingTheme::colour(MeetingTheme::Colour::label, this)));
 }
 
 void TranscriptPane::preferencesChanged() {
@@ -146,7 +159,6 @@ void TranscriptPane::renderTranscript() {
     legend_.clear();
     for (const std::size_t block : shown_->speakers()) {
         auto* badge = new TranscriptSpeakerBadge(text(shown_->speakerName(block)), SpeakerColorPreset::slate, legendArea_);
-        badge->setMinimumWidth(legendColumnWidth);
         legendArea_->layout()->addWidget(badge);
         legend_.push_back(badge);
     }

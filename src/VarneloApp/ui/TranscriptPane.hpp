@@ -45,7 +45,12 @@ public:
     // The empty state shown instead of a transcript, or null.
     MeetingEmptyState* placeholder() const { return placeholder_; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    // The palette symbol of "Sprecherfarben", in the text colour of the scheme shown.
+    void paintColoursSymbol();
     bool hasText() const;
     void render();
     void renderTranscript();

@@ -6,6 +6,7 @@
 #include "VarneloApp/ui/MeetingTheme.hpp"
 #include "VarneloApp/ui/ParticipantBadgeLayout.hpp"
 #include "VarneloApp/ui/RemovableBadge.hpp"
+#include "VarneloApp/ui/TextEntry.hpp"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -40,7 +41,7 @@ VocabularyEditor::VocabularyEditor(const QString& title, QWidget* parent) : QWid
     message_->setWordWrap(true);
     layout->addWidget(message_);
 
-    connect(input_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    TextEntry::connect(input_, this, [this](const QString& text) {
         form_.setInput(text.toStdString());
         renderEntry();
     });
@@ -101,7 +102,7 @@ void VocabularyEditor::renderChips() {
 
 void VocabularyEditor::renderEntry() {
     const QString typed = QString::fromStdString(form_.input());
-    if (input_->text() != typed) input_->setText(typed);
+    TextEntry::show(input_, typed);
     addButton_->setEnabled(form_.canAdd());
     message_->setText(QString::fromStdString(form_.message()));
     message_->setVisible(!form_.message().empty());

@@ -247,6 +247,27 @@ TEST_F(MeetingEditors, TheRenameSheetStoresTheTrimmedTitleAndClosesOrShowsWhy) {
     EXPECT_TRUE(sheet.isNull()) << "closed and gone";
 }
 
+// A screen reader or input tool sets a field's text through the accessibility interface, never
+// by keys: the sheet saves that text and the participant entry offers to add it.
+TEST_F(MeetingEditors, TextSetByAScreenReaderIsWhatTheRenameSheetSavesAndWhatAParticipantEntryAdds) {
+    QWidget host;
+    host.show();
+    QPointer<MeetingRenameSheet> sheet = new MeetingRenameSheet(*model, entry(), &host);
+    sheet->open();
+    test::setTextAsScreenReader(*sheet->titleField(), QStringLiteral("Kundentermin"));
+    EXPECT_TRUE(sheet->saveButton()->isEnabled());
+    sheet->saveButton()->click();
+    EXPECT_EQ(entry().title, "Kundentermin");
+
+    std::unique_ptr<MeetingMetadataEditor> editor(MeetingMetadataEditor::forNewMeeting(*model));
+    editor->show();
+    test::setTextAsScreenReader(*editor->participantInput(), QStringLiteral("Anna Berg"));
+    EXPECT_TRUE(editor->addParticipantButton()->isEnabled());
+    editor->addParticipantButton()->click();
+    EXPECT_EQ(model->newMeetingMetadata().participants, std::vector<std::string>{"Anna Berg"});
+    EXPECT_EQ(editor->participantInput()->text(), "");
+}
+
 TEST_F(MeetingEditors, EscapeClosesTheRenameSheetWithoutStoring) {
     QWidget host;
     host.show();

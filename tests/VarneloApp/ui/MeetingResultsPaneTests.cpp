@@ -1,5 +1,8 @@
 #include "TwoSpeakerMeeting.hpp"
 
+#include "MeetingCore/DiarizationResult.hpp"
+#include "MeetingCore/TranscriptEdits.hpp"
+#include "MeetingCore/TranscriptStorage.hpp"
 #include "VarneloApp/qt/DesktopClipboard.hpp"
 #include "VarneloApp/ui/MeetingEmptyState.hpp"
 #include "VarneloApp/ui/MeetingResultsPane.hpp"
@@ -215,6 +218,67 @@ TEST(MeetingResultsPane, UnfinishedWorkAndFailuresShowTheirRowAndNoticesAndAnEmp
 }
 
 // A two-speaker transcript with a search, as a person sees it, in both schemes.
+// Five speakers on the meeting track, three named by the user (one with a long name).
+struct FiveSpeakerMeeting : test::ResultsMeeting {
+    FiveSpeakerMeeting() : ResultsMeeting(MeetingEntry::completed, 60) {
+        std::vector<TranscriptSegment> segments;
+        std::vector<SpeakerTurn> turns;
+        for (int speaker = 0; speaker < 5; ++speaker) {
+            const double start = speaker * 10;
+            segments.push_back({Uuid::random(), start + 1, start + 4, AudioSource::meeting, std::nullopt,
+                                "Beitrag Nummer " + std::to_string(speaker + 1) + "."});
+            turns.push_back({std::to_string(speaker), start, start + 10, AudioSource::meeting});
+        }
+        complete(segments);
+        const std::filesystem::path folder = seed.folder(meeting);
+        const Uuid generation = Uuid::random();
+        TranscriptStorage::save(DiarizationResult(meeting, generation, true, turns), folder / DiarizationResult::fileName);
+        TranscriptEdits edits;
+        edits.speakerNames = {{"0", "Anna"}, {"2", "Dr. Konstantin Oberholzer-Lindqvist"}, {"4", "Cem"}};
+        edits.speakerGeneration = generation;
+        TranscriptStorage::save(edits, folder / TranscriptEdits::fileName);
+    }
+};
+
+// The legend is a grid of columns at least 150 wide: the badges of one column share its leading
+// edge, a row holds as many as fit, and a long name stays within its column.
+TEST(MeetingResultsPane, TheLegendListsTheSpeakersInAGridOfColumnsBesideTheColourSwitch) {
+    FiveSpeakerMeeting fixture;
+    DesktopClipboard clipboard;
+    const auto pane = openPane(fixture, clipboard);
+    TranscriptPane& transcript = *pane->transcript();
+    EXPECT_EQ(legendNames(transcript), (std::vector<QString>{QStringLiteral("Anna"), QStringLiteral("Sprecher 1"),
+                                                             QStringLiteral("Dr. Konstantin Oberholzer-Lindqvist"),
+                                                             QStringLiteral("Sprecher 3"), QStringLiteral("Cem")}));
+    EXPECT_FALSE(transcript.coloursButton()->icon().isNull());
+    const QWidget* area = transcript.legend()[0]->parentWidget();
+    for (const int width : {900, 560}) {
+        SCOPED_TRACE(width);
+        pane->resize(width, 760);
+        QCoreApplication::processEvents();
+        pane->layout()->activate();
+        const int columns = (area->width() + 8) / (150 + 8);
+        ASSERT_GE(columns, 2);
+        ASSERT_LT(columns, 5);
+        const int column = (area->width() - 8 * (columns - 1)) / columns;
+        std::vector<QRect> frames;
+        for (const TranscriptSpeakerBadge* badge : transcript.legend()) frames.push_back(badge->geometry());
+        for (std::size_t index = 0; index < frames.size(); ++index) {
+            const int place = static_cast<int>(index) % columns;
+            EXPECT_NEAR(frames[index].x(), place * (column + 8), 1) << index;
+            EXPECT_LE(frames[index].width(), column + 1) << index;
+            if (place > 0) {
+                EXPECT_EQ(frames[index].y(), frames[index - 1].y()) << index;
+            } else if (index > 0) {
+                EXPECT_GE(frames[index].y(), frames[index - 1].bottom() + 8) << index;
+            }
+        }
+        // The grid ends before the switch, which stays at the row's trailing edge.
+        EXPECT_LE(area->geometry().right() + 16, transcript.coloursButton()->geometry().left() + 1);
+        EXPECT_GE(area->height(), frames.back().bottom());
+    }
+}
+
 TEST(Screenshots, TwoSpeakerTranscriptWithASearch) {
     for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
         test::TwoSpeakerMeeting fixture;
@@ -234,6 +298,21 @@ TEST(Screenshots, TwoSpeakerTranscriptWithASearch) {
         QTest::qWait(200);
         saveScreenshot(column, scheme == ColorScheme::light ? "results-transcript-search" : "results-transcript-search-dark");
         pane->setParent(nullptr);
+    }
+    MeetingTheme::apply(ColorScheme::light);
+}
+
+TEST(Screenshots, TheLegendOfFiveSpeakersInBothSchemes) {
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        FiveSpeakerMeeting fixture;
+        application();
+        MeetingTheme::apply(scheme);
+        DesktopClipboard clipboard;
+        const auto pane = openPane(fixture, clipboard);
+        pane->setAutoFillBackground(true);
+        pane->resize(760, 640);
+        QCoreApplication::processEvents();
+        saveScreenshot(*pane, scheme == ColorScheme::light ? "results-legend-five-speakers" : "results-legend-five-speakers-dark");
     }
     MeetingTheme::apply(ColorScheme::light);
 }

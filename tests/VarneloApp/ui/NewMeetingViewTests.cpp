@@ -116,6 +116,21 @@ TEST(NewMeetingView, StartIsEnabledOnlyWithConsentAndAnInputAndTheTextBesideItSa
     EXPECT_FALSE(view.retryButton()->isVisible());
 }
 
+// A title set through the accessibility interface, as screen readers and input tools do, is the
+// view model's and stays while the screen refreshes for the level preview and other changes.
+TEST(NewMeetingView, ATitleSetByAScreenReaderReachesTheViewModelAndSurvivesEveryRefresh) {
+    ShownScreen screen;
+    NewMeetingView& view = *screen.view;
+    test::setTextAsScreenReader(*view.titleField(), QStringLiteral("Quartalsplanung"));
+    EXPECT_EQ(screen.model().meetingTitle(), "Quartalsplanung");
+    for (int refresh = 0; refresh < 5; ++refresh) {
+        screen.model().setConsentConfirmed(refresh % 2 == 0);
+        screen.harness.main.runUntilIdle();
+    }
+    EXPECT_EQ(view.titleField()->text(), QStringLiteral("Quartalsplanung"));
+    EXPECT_EQ(screen.model().meetingTitle(), "Quartalsplanung");
+}
+
 TEST(NewMeetingView, WhileBusyTheSetUpIsLockedAndAProgressIndicatorTakesTheDescriptionsPlace) {
     ShownScreen screen;
     NewMeetingView& view = *screen.view;

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -85,6 +86,56 @@ TEST(SummaryPaneView, ShowsTheSummaryLiterallyAndItsSourcesOpenTheEvidenceSheet)
     sheet->reject();
     EXPECT_EQ(window.results->evidence(), std::nullopt);
     EXPECT_EQ(window.pane->sheets()->evidence(), nullptr);
+}
+
+// Screen readers find every source as a link named after its text inside the summary's text,
+// and pressing it through its action opens the cited passages, as a click on it does.
+TEST(SummaryPaneView, EverySourceIsALinkToScreenReadersThatOpensItsPassagesThroughItsAction) {
+    SummaryWindow window;
+    SummaryDocumentView& document = *window.summary->document();
+    QAccessibleInterface* summary = QAccessible::queryAccessibleInterface(&document);
+    ASSERT_NE(summary->textInterface(), nullptr);
+    const QString text = summary->textInterface()->text(0, -1);
+    EXPECT_EQ(text, document.toPlainText());
+
+    std::vector<QAccessibleInterface*> links;
+    std::vector<std::string> names;
+    for (int index = 0; index < summary->childCount(); ++index) {
+        QAccessibleInterface* child = summary->child(index);
+        if (child->role() != QAccessible::Link) continue;
+        links.push_back(child);
+        names.push_back(plain(child->text(QAccessible::Name)));
+        EXPECT_EQ(child->parent(), summary);
+        EXPECT_EQ(summary->indexOfChild(child), index);
+        // The link lies where its text is drawn: the middle of its first character is inside it.
+        const int offset = static_cast<int>(text.indexOf(child->text(QAccessible::Name)));
+        ASSERT_GE(offset, 0);
+        EXPECT_TRUE(child->rect().contains(summary->textInterface()->characterRect(offset).center()))
+            << names.back() << " " << child->rect().x() << "," << child->rect().y();
+        EXPECT_TRUE(document.viewport()->rect().contains(document.viewport()->mapFromGlobal(child->rect().center())));
+    }
+    std::vector<std::string> sources;
+    for (const SummaryContent::Section& section : document.sections()) {
+        for (const SummaryContent::Point& point : section.points) sources.push_back(point.source);
+    }
+    EXPECT_EQ(names, sources);
+    ASSERT_GE(links.size(), 2u);
+
+    ASSERT_NE(links[1]->actionInterface(), nullptr);
+    EXPECT_EQ(links[1]->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    links[1]->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCoreApplication::processEvents();
+    EvidenceSourceSheet* sheet = window.pane->sheets()->evidence();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(window.results->evidence().has_value());
+    EXPECT_EQ(window.results->evidence()->ids, document.sections()[0].points[1].sourceSegmentIDs);
+    sheet->reject();
+
+    // A search that leaves one point leaves one link.
+    window.results->setSearchQuery("Abschluss");
+    int shown = 0;
+    for (int index = 0; index < summary->childCount(); ++index) shown += summary->child(index)->role() == QAccessible::Link;
+    EXPECT_EQ(shown, 1);
 }
 
 TEST(SummaryPaneView, TheHintCountsItsCharactersAndTheSearchMarksEveryWord) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -25,6 +27,14 @@ void settle(ManualExecutor& main) {
         if (main.runUntilIdle() == 0) break;
     }
     QApplication::processEvents();
+}
+
+void setTextAsScreenReader(QWidget& field, const QString& text) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&field);
+    ASSERT_NE(accessible, nullptr);
+    ASSERT_NE(accessible->editableTextInterface(), nullptr) << "no editable text";
+    ASSERT_NE(accessible->textInterface(), nullptr) << "no text";
+    accessible->editableTextInterface()->replaceText(0, accessible->textInterface()->characterCount(), text);
 }
 
 void saveScreenshot(QWidget& widget, const std::string& name) { saveScreenshot(widget.grab(), name); }

@@ -19,6 +19,10 @@ QApplication& application();
 // anything left.
 void settle(ManualExecutor& main);
 
+// Replaces the whole text of `field` through its accessibility interface, as a screen reader or
+// an input tool does over AT-SPI (EditableText's SetTextContents): not a keyboard edit.
+void setTextAsScreenReader(QWidget& field, const QString& text);
+
 // Writes `widget` as "<name>.png" (on an X display "<name>-x11.png") into "test-output" of the
 // build folder, for a person to look at.
 void saveScreenshot(QWidget& widget, const std::string& name);
