@@ -3,6 +3,7 @@
 #include "RecordingSteps.hpp"
 
 #include "VarneloApp/capture/AudioDeadlineError.hpp"
+#include "VarneloApp/ui/ExactTextEdit.hpp"
 #include "VarneloApp/ui/MeetingContentTabs.hpp"
 #include "VarneloApp/ui/MeetingMetadataEditor.hpp"
 #include "VarneloApp/ui/MeetingRenameSheet.hpp"
@@ -16,11 +17,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
+#include <QClipboard>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextBlock>
 #include <QTest>
 #include <QToolButton>
 
@@ -229,6 +234,138 @@ TEST(MeetingDetailView, NotesAreSavedByTheAutosaveOrAtOnceWithCtrlS) {
     // Nothing changed: Ctrl+S does nothing.
     const auto bytes = fileContent(shown.harness.dataFolder() / "library.json");
     QTest::keyClick(notes->editor(), Qt::Key_S, Qt::ControlModifier);
+    shown.settle();
+    EXPECT_EQ(fileContent(shown.harness.dataFolder() / "library.json"), bytes);
+}
+
+// How text reaches the notes: keys, an input method's commit (compose, emoji picker) or the
+// clipboard.
+enum class Entry { keys, inputMethod, paste };
+
+void enter(QTextEdit& editor, Entry entry, const QString& text) {
+    switch (entry) {
+        case Entry::keys:
+            for (const QChar character : text) {
+                if (character == u'\n') QTest::keyClick(&editor, Qt::Key_Return);
+                else QTest::keyClicks(&editor, QString(character));
+            }
+            return;
+        case Entry::inputMethod: {
+            QInputMethodEvent commit;
+            commit.setCommitString(text);
+            QApplication::sendEvent(&editor, &commit);
+            return;
+        }
+        case Entry::paste:
+            QApplication::clipboard()->setText(text);
+            QTest::keyClick(&editor, Qt::Key_V, Qt::ControlModifier);
+            return;
+    }
+}
+
+std::string notesOnDisk(ShownMeeting& shown, const Uuid& meeting) {
+    return LibrarySnapshot::read(shown.harness.dataFolder() / "library.json").meeting(meeting)->notes;
+}
+
+// Nothing is pending, nothing would be saved, and quitting would ask nothing.
+void expectNothingPending(ShownMeeting& shown) {
+    MeetingNotesView* notes = shown.view->notes();
+    EXPECT_EQ(textOf(notes->saveStatus()), "");
+    EXPECT_FALSE(notes->saveButton()->isEnabled());
+    bool proceeded = false;
+    shown.harness.model().confirmUnsavedNotes([&](bool proceed) { proceeded = proceed; });
+    EXPECT_TRUE(proceeded);
+    EXPECT_EQ(shown.harness.dialogs.unsavedDetailsQuestions, 0);
+}
+
+TEST(MeetingDetailView, NotesAreStoredExactlyAsTypedAndComeBackSoAfterARestart) {
+    ShownMeeting shown;
+    shown.show(shown.finished);
+    ExactTextEdit* editor = shown.view->notes()->editor();
+    editor->setFocus();
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_Delete);
+    const struct {
+        Entry entry;
+        const char* text;
+    } typed[] = {
+        {Entry::keys, "Budget 5"},
+        {Entry::inputMethod, "\u00A0000 € \u2013 fix"},
+        {Entry::keys, "\nListe:\n"},
+        {Entry::paste, "Tab\there\u2029Absatz\u0085NEL\vVT\fFF\r\nCRLF\rCR\u2028LS\u0001\u001B\u007F\uFDD0."},
+        {Entry::inputMethod, "😀 👩‍💻 🇩🇪"},
+        {Entry::paste, "\u00A0\u2029"},
+        {Entry::keys, "Ende\n"},
+    };
+    std::string expected;
+    for (const auto& piece : typed) {
+        enter(*editor, piece.entry, QString::fromUtf8(piece.text));
+        expected += piece.text;
+    }
+    shown.settle();
+    EXPECT_EQ(editor->exactText().toStdString(), expected);
+
+    // Every paragraph, typed or pasted, has the notes' line spacing, and the layout keeps it.
+    const QTextDocument& document = *editor->document();
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        EXPECT_EQ(block.blockFormat().lineHeightType(), QTextBlockFormat::LineDistanceHeight) << block.blockNumber();
+        EXPECT_EQ(block.blockFormat().lineHeight(), MeetingNotesView::lineSpacing) << block.blockNumber();
+    }
+    const QRectF first = document.documentLayout()->blockBoundingRect(document.begin());
+    const QRectF second = document.documentLayout()->blockBoundingRect(document.begin().next());
+    EXPECT_GE(second.top() - first.top(), QFontMetricsF(editor->font()).lineSpacing() + MeetingNotesView::lineSpacing - 1);
+
+    QTest::mouseClick(shown.view->notes()->saveButton(), Qt::LeftButton);
+    shown.settle();
+    EXPECT_EQ(notesOnDisk(shown, shown.finished), expected);
+
+    // A new run on the same folder shows them as stored and leaves them alone.
+    shown.view.reset();
+    shown.harness.release();
+    shown.show(shown.finished);
+    EXPECT_EQ(shown.view->notes()->editor()->exactText().toStdString(), expected);
+    const std::string bytes = fileContent(shown.harness.dataFolder() / "library.json");
+    shown.harness.main.advance(61s);
+    shown.settle();
+    EXPECT_EQ(fileContent(shown.harness.dataFolder() / "library.json"), bytes);
+    expectNothingPending(shown);
+
+    // Copying hands on the same characters.
+    shown.view->notes()->editor()->selectAll();
+    shown.view->notes()->editor()->copy();
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), expected);
+}
+
+TEST(MeetingDetailView, OpeningMeetingsNeverChangesTheirStoredNotes) {
+    ShownMeeting shown;
+    const struct {
+        const char* name;
+        const char* notes;
+    } stored[] = {
+        {"no-break space", "Budget 5\u00A0000 €"},
+        {"paragraph separator", "eins\u2029zwei"},
+        {"line separator", "eins\u2028zwei"},
+        {"next line", "eins\u0085zwei"},
+        {"vertical tab and form feed", "a\vb\fc"},
+        {"carriage returns", "a\r\nb\rc\r"},
+        {"tab and control characters", "\tA\u0001\u001B\u007F"},
+        {"the document's frame markers", "\uFDD0x\uFDD1"},
+        {"emoji", "👩‍💻 🇩🇪 😀"},
+        {"empty lines around", "\n\nMitte\n\n"},
+    };
+    std::vector<Uuid> meetings;
+    for (const auto& each : stored) {
+        meetings.push_back(shown.enter([&](MeetingEntry& entry) { entry.notes = each.notes; }));
+    }
+    shown.harness.make();
+    const std::string bytes = fileContent(shown.harness.dataFolder() / "library.json");
+    for (std::size_t index = 0; index < meetings.size(); ++index) {
+        SCOPED_TRACE(stored[index].name);
+        shown.show(meetings[index]);
+        EXPECT_EQ(shown.view->notes()->editor()->exactText().toStdString(), stored[index].notes);
+        expectNothingPending(shown);
+    }
+    shown.harness.main.advance(61s);
     shown.settle();
     EXPECT_EQ(fileContent(shown.harness.dataFolder() / "library.json"), bytes);
 }

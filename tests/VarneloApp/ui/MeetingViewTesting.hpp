@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QMenu>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,15 @@ public:
         seed.enter(entry);
     }
     ~ShownMeeting() { view.reset(); }
+
+    // A finished meeting without audio entered after the others, as `change` makes it; before
+    // the view model is made.
+    Uuid enter(const std::function<void(MeetingEntry&)>& change) {
+        MeetingEntry entry = SeededMeetings::entryOf(Uuid::random(), MeetingEntry::completed, {});
+        change(entry);
+        seed.enter(entry);
+        return entry.id;
+    }
 
     // The view model, and the pane of `meeting`.
     void show(const Uuid& meeting) {
