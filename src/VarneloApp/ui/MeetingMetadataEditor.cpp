@@ -36,8 +36,16 @@ bool sameField(const MeetingMetadataForm::FieldRow& a, const MeetingMetadataForm
 }  // namespace
 
 MeetingMetadataEditor::MeetingMetadataEditor(QWidget* parent) : QWidget(parent) {
-    setMaximumWidth(maximumWidth);
-    auto* layout = new QVBoxLayout(this);
+    // The column is capped inside the editor, not the editor itself: layouts measure a child's
+    // height at the width they would give it, and only a capped column inside makes that the
+    // width it gets, so wrapped badges and fields keep every row.
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* column = new QWidget(this);
+    column->setMaximumWidth(maximumWidth);
+    row->addWidget(column, 1);
+    row->addStretch(0);
+    auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(20);
 

@@ -9,9 +9,14 @@
 #include "VarneloApp/ui/MeetingRenameSheet.hpp"
 #include "VarneloApp/ui/MeetingNotesView.hpp"
 #include "VarneloApp/ui/QuietPanel.hpp"
+#include "VarneloApp/ui/RemovableBadge.hpp"
 #include "VarneloApp/ui/RecordingControlsView.hpp"
 #include "VarneloApp/ui/StatusNotice.hpp"
 #include "VarneloApp/ui/TrackMeter.hpp"
+#include "VarneloApp/ui/VocabularyEditor.hpp"
+#include "VarneloApp/ui/WorkspaceSidebar.hpp"
+#include "VarneloApp/ui/WorkspaceView.hpp"
+#include "VarneloApp/ui/WrappedTextLabel.hpp"
 #include "MeetingCore/WorkScheduler.hpp"
 #include "support/FileTree.hpp"
 
@@ -31,6 +36,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -368,6 +374,64 @@ TEST(MeetingDetailView, OpeningMeetingsNeverChangesTheirStoredNotes) {
     shown.harness.main.advance(61s);
     shown.settle();
     EXPECT_EQ(fileContent(shown.harness.dataFolder() / "library.json"), bytes);
+}
+
+TEST(MeetingDetailView, EveryParticipantBadgeIsWhollyInsideAnAreaAsTallAsItsRows) {
+    ShownMeeting shown;
+    const std::vector<std::string> ordinary{"Anna Nowak",   "Ben Schulz",  "Carla Müller-Lüdenscheidt", "Deniz Yılmaz",
+                                            "Eva Kowalski", "Frank Osei", "Greta Lindqvist-Åberg"};
+    const struct {
+        const char* name;
+        std::vector<std::string> participants;
+        bool wraps;
+        // The name too long for two lines, cut with an ellipsis.
+        std::string cut;
+    } cases[] = {
+        {"one name", {ordinary[0]}, false, ""},
+        {"three names", {ordinary.begin(), ordinary.begin() + 3}, true, ""},
+        {"seven names", ordinary, true, ""},
+        {"a name of 100 characters", {ordinary[0], hundredCharacterName, ordinary[1]}, true, ""},
+        {"100 characters without a break", {ordinary[0], std::string(100, 'W')}, true, std::string(100, 'W')},
+    };
+    std::vector<Uuid> meetings;
+    for (const auto& each : cases) {
+        meetings.push_back(shown.enter([&](MeetingEntry& entry) {
+            entry.metadata = MeetingMetadata{};
+            entry.metadata->participants = each.participants;
+        }));
+    }
+    // The detail column beside the widest sidebar in the smallest window, and on a wide screen.
+    for (const int width : {WorkspaceView::smallestSize.width() - WorkspaceSidebar::largestWidth,
+                            1920 - WorkspaceSidebar::smallestWidth}) {
+        for (std::size_t index = 0; index < meetings.size(); ++index) {
+            SCOPED_TRACE(std::string(cases[index].name) + " at " + std::to_string(width));
+            shown.show(meetings[index]);
+            shown.view->resize(width, 1000);
+            shown.settle();
+            MeetingMetadataEditor* details = shown.view->notes()->detailsEditor();
+            const std::vector<RemovableBadge*> badges = details->participantBadges();
+            ASSERT_EQ(badges.size(), cases[index].participants.size());
+            QWidget* area = badges.front()->parentWidget();
+            int bottom = 0;
+            std::set<int> rows;
+            for (RemovableBadge* badge : badges) {
+                SCOPED_TRACE(badge->text().toStdString());
+                EXPECT_TRUE(badge->isVisible());
+                EXPECT_TRUE(area->rect().contains(badge->geometry()));
+                EXPECT_GE(badge->height(), badge->heightForWidth(badge->width())) << "its bottom is cut";
+                bottom = std::max(bottom, badge->geometry().bottom() + 1);
+                rows.insert(badge->y());
+                const auto* name = badge->findChild<WrappedTextLabel*>();
+                EXPECT_EQ(name->isCut(name->width()), badge->text().toStdString() == cases[index].cut);
+                EXPECT_EQ(name->toolTip().contains(badge->text()), name->isCut(name->width()));
+                EXPECT_EQ(name->accessibleName(), badge->text());
+            }
+            EXPECT_EQ(area->height(), bottom);
+            EXPECT_EQ(rows.size() > 1, cases[index].wraps);
+            // Nothing below covers the area's last row.
+            EXPECT_LE(area->mapTo(details, QPoint(0, area->height())).y(), details->vocabulary()->y());
+        }
+    }
 }
 
 TEST(MeetingDetailView, AFailedSaveKeepsTheTextAndShowsTheError) {

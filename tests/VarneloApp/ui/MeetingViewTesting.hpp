@@ -20,6 +20,10 @@
 
 namespace varnelo::test {
 
+// A participant's name as long as names may be: 100 characters.
+inline const std::string hundredCharacterName =
+    "Maximiliane Alexandra Freifrau von Hohenberg-Schwarzenfels zu Lichtenstein und Drachenburg am Rhein.";
+
 // Meetings seeded through the core into the harness's data folder, and the pane of one of
 // them, shown offscreen; its confirmations answered by the test. Dates print in Berlin time.
 class ShownMeeting {
