@@ -4,6 +4,7 @@
 
 #include "VarneloApp/capture/AudioDeadlineError.hpp"
 #include "VarneloApp/ui/ExactTextEdit.hpp"
+#include "VarneloApp/ui/GrowingTextField.hpp"
 #include "VarneloApp/ui/MeetingContentTabs.hpp"
 #include "VarneloApp/ui/MeetingMetadataEditor.hpp"
 #include "VarneloApp/ui/MeetingRenameSheet.hpp"
@@ -342,8 +343,12 @@ TEST(MeetingDetailView, NotesAreStoredExactlyAsTypedAndComeBackSoAfterARestart) 
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(), expected);
 }
 
-TEST(MeetingDetailView, OpeningMeetingsNeverChangesTheirStoredNotes) {
+TEST(MeetingDetailView, OpeningMeetingsNeverChangesTheirStoredNotesOrFieldValues) {
     ShownMeeting shown;
+    const MeetingFieldDefinition customer{Uuid::random(), "Kunde"};
+    shown.harness.seedLibrary([&](LibrarySnapshot& library) {
+        library.customFields = std::vector<MeetingFieldDefinition>{customer};
+    });
     const struct {
         const char* name;
         const char* notes;
@@ -361,7 +366,11 @@ TEST(MeetingDetailView, OpeningMeetingsNeverChangesTheirStoredNotes) {
     };
     std::vector<Uuid> meetings;
     for (const auto& each : stored) {
-        meetings.push_back(shown.enter([&](MeetingEntry& entry) { entry.notes = each.notes; }));
+        meetings.push_back(shown.enter([&](MeetingEntry& entry) {
+            entry.notes = each.notes;
+            entry.metadata = MeetingMetadata{};
+            entry.metadata->fields = {{customer.id, customer.name, each.notes}};
+        }));
     }
     shown.harness.make();
     const std::string bytes = fileContent(shown.harness.dataFolder() / "library.json");
@@ -369,6 +378,7 @@ TEST(MeetingDetailView, OpeningMeetingsNeverChangesTheirStoredNotes) {
         SCOPED_TRACE(stored[index].name);
         shown.show(meetings[index]);
         EXPECT_EQ(shown.view->notes()->editor()->exactText().toStdString(), stored[index].notes);
+        EXPECT_EQ(shown.view->notes()->detailsEditor()->fieldInputs().at(0)->exactText().toStdString(), stored[index].notes);
         expectNothingPending(shown);
     }
     shown.harness.main.advance(61s);
