@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -245,9 +246,9 @@ TEST(MeetingDetailView, NotesAreSavedByTheAutosaveOrAtOnceWithCtrlS) {
     EXPECT_EQ(fileContent(shown.harness.dataFolder() / "library.json"), bytes);
 }
 
-// How text reaches the notes: keys, an input method's commit (compose, emoji picker) or the
-// clipboard.
-enum class Entry { keys, inputMethod, paste };
+// How text reaches the notes: keys, an input method's commit (compose, emoji picker), the
+// clipboard, or a screen reader's edit at the end.
+enum class Entry { keys, inputMethod, paste, screenReader };
 
 void enter(QTextEdit& editor, Entry entry, const QString& text) {
     switch (entry) {
@@ -267,6 +268,11 @@ void enter(QTextEdit& editor, Entry entry, const QString& text) {
             QApplication::clipboard()->setText(text);
             QTest::keyClick(&editor, Qt::Key_V, Qt::ControlModifier);
             return;
+        case Entry::screenReader: {
+            QAccessibleInterface* field = QAccessible::queryAccessibleInterface(&editor);
+            field->editableTextInterface()->insertText(field->textInterface()->characterCount(), text);
+            return;
+        }
     }
 }
 
@@ -289,6 +295,9 @@ TEST(MeetingDetailView, NotesAreStoredExactlyAsTypedAndComeBackSoAfterARestart) 
     ShownMeeting shown;
     shown.show(shown.finished);
     ExactTextEdit* editor = shown.view->notes()->editor();
+    QAccessibleInterface* field = QAccessible::queryAccessibleInterface(editor);
+    EXPECT_EQ(field->role(), QAccessible::EditableText);
+    EXPECT_EQ(field->text(QAccessible::Name), QStringLiteral("Meeting-Notizen"));
     editor->setFocus();
     editor->selectAll();
     QTest::keyClick(editor, Qt::Key_Delete);
@@ -302,6 +311,7 @@ TEST(MeetingDetailView, NotesAreStoredExactlyAsTypedAndComeBackSoAfterARestart) 
         {Entry::paste, "Tab\there\u2029Absatz\u0085NEL\vVT\fFF\r\nCRLF\rCR\u2028LS\u0001\u001B\u007F\uFDD0."},
         {Entry::inputMethod, "😀 👩‍💻 🇩🇪"},
         {Entry::paste, "\u00A0\u2029"},
+        {Entry::screenReader, "vorgelesen\u00A0\u2013 ok\t"},
         {Entry::keys, "Ende\n"},
     };
     std::string expected;
