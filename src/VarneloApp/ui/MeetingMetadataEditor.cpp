@@ -1,5 +1,6 @@
 #include "VarneloApp/ui/MeetingMetadataEditor.hpp"
 
+#include "VarneloApp/ui/CappedColumn.hpp"
 #include "VarneloApp/ui/FilledLineEdit.hpp"
 #include "VarneloApp/ui/GrowingTextField.hpp"
 #include "VarneloApp/ui/LaterRemoval.hpp"
@@ -36,16 +37,7 @@ bool sameField(const MeetingMetadataForm::FieldRow& a, const MeetingMetadataForm
 }  // namespace
 
 MeetingMetadataEditor::MeetingMetadataEditor(QWidget* parent) : QWidget(parent) {
-    // The column is capped inside the editor, not the editor itself: layouts measure a child's
-    // height at the width they would give it, and only a capped column inside makes that the
-    // width it gets, so wrapped badges and fields keep every row.
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    auto* column = new QWidget(this);
-    column->setMaximumWidth(maximumWidth);
-    row->addWidget(column, 1);
-    row->addStretch(0);
-    auto* layout = new QVBoxLayout(column);
+    auto* layout = new QVBoxLayout(cappedColumn(*this, maximumWidth));
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(20);
 
