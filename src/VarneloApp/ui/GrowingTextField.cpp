@@ -18,7 +18,7 @@ constexpr int lowestHeight = 34;
 
 }  // namespace
 
-GrowingTextField::GrowingTextField(const QString& placeholder, QWidget* parent) : QPlainTextEdit(parent) {
+GrowingTextField::GrowingTextField(const QString& placeholder, QWidget* parent) : ExactTextEdit(parent) {
     setPlaceholderText(placeholder);
     setFrameShape(QFrame::NoFrame);
     setTabChangesFocus(true);
@@ -48,11 +48,11 @@ int GrowingTextField::visibleLines() const {
 QSize GrowingTextField::sizeHint() const {
     const int lineHeight = fontMetrics().lineSpacing();
     const int height = visibleLines() * lineHeight + 2 * verticalInset;
-    return {QPlainTextEdit::sizeHint().width(), std::max(height, lowestHeight)};
+    return {ExactTextEdit::sizeHint().width(), std::max(height, lowestHeight)};
 }
 
 QSize GrowingTextField::minimumSizeHint() const {
-    return {QPlainTextEdit::minimumSizeHint().width(), sizeHint().height()};
+    return {ExactTextEdit::minimumSizeHint().width(), sizeHint().height()};
 }
 
 void GrowingTextField::fitHeight() {
@@ -60,18 +60,18 @@ void GrowingTextField::fitHeight() {
 }
 
 void GrowingTextField::focusInEvent(QFocusEvent* event) {
-    QPlainTextEdit::focusInEvent(event);
+    ExactTextEdit::focusInEvent(event);
     update();
 }
 
 void GrowingTextField::focusOutEvent(QFocusEvent* event) {
-    QPlainTextEdit::focusOutEvent(event);
+    ExactTextEdit::focusOutEvent(event);
     update();
 }
 
 bool GrowingTextField::event(QEvent* event) {
     // The field's own surface (around the viewport, which stays transparent) carries the fill.
-    if (event->type() != QEvent::Paint) return QPlainTextEdit::event(event);
+    if (event->type() != QEvent::Paint) return ExactTextEdit::event(event);
     MeetingTheme::paintFieldSurface(this);
     return true;
 }

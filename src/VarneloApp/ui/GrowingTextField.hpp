@@ -1,12 +1,13 @@
 #pragma once
 
-#include <QPlainTextEdit>
+#include "VarneloApp/ui/ExactTextEdit.hpp"
 
 namespace varnelo {
 
 // A multi-line entry field that shows one line and grows with its text up to four lines
 // (then scrolls), drawn like FilledLineEdit: borderless on a rounded fill, at least 34 high.
-class GrowingTextField : public QPlainTextEdit {
+// Its text is exactly what was set or typed (ExactTextEdit).
+class GrowingTextField : public ExactTextEdit {
     Q_OBJECT
 
 public:

@@ -1,5 +1,6 @@
 #include "VarneloApp/ui/MeetingMetadataEditor.hpp"
 
+#include "VarneloApp/ui/CappedColumn.hpp"
 #include "VarneloApp/ui/FilledLineEdit.hpp"
 #include "VarneloApp/ui/GrowingTextField.hpp"
 #include "VarneloApp/ui/LaterRemoval.hpp"
@@ -37,8 +38,7 @@ bool sameField(const MeetingMetadataForm::FieldRow& a, const MeetingMetadataForm
 }  // namespace
 
 MeetingMetadataEditor::MeetingMetadataEditor(QWidget* parent) : QWidget(parent) {
-    setMaximumWidth(maximumWidth);
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout(cappedColumn(*this, maximumWidth));
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(20);
 
@@ -192,7 +192,7 @@ void MeetingMetadataEditor::renderFields() {
         for (std::size_t index = 0; index < rows.size(); ++index) {
             fields_[index].row = rows[index];
             const QString value = text(rows[index].value);
-            if (fields_[index].input->toPlainText() != value) fields_[index].input->setPlainText(value);
+            if (fields_[index].input->exactText() != value) fields_[index].input->setExactText(value);
         }
         return;
     }
@@ -214,9 +214,9 @@ void MeetingMetadataEditor::renderFields() {
         column->addLayout(header);
         auto* input = new GrowingTextField(text(row.name), field);
         input->setAccessibleName(QStringLiteral("Meeting-Feld %1").arg(text(row.name)));
-        input->setPlainText(text(row.value));
-        connect(input, &QPlainTextEdit::textChanged, this, [this, input, id = row.id] {
-            const std::string typed = input->toPlainText().toStdString();
+        input->setExactText(text(row.value));
+        connect(input, &QTextEdit::textChanged, this, [this, input, id = row.id] {
+            const std::string typed = input->exactText().toStdString();
             if (typed == MeetingMetadataForm::fieldValue(metadata_, definitions_, id)) return;
             edited(MeetingMetadataForm::withFieldValue(metadata_, definitions_, id, typed));
         });

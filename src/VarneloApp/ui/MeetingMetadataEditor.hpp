@@ -26,7 +26,8 @@ class VocabularyEditor;
 // The details of one meeting besides title and notes: the custom field values, the
 // participants and the meeting's own words. The details belong to the host: it sets them with
 // `setMetadata` (and the library's field definitions with `setDefinitions`) whenever they
-// change, and every edit comes back whole through `metadataEdited`. At most 420 wide.
+// change, and every edit comes back whole through `metadataEdited`. Its content is at most 420
+// wide, at the leading edge.
 //
 // `forNewMeeting` and `forMeeting` make one already bound to the view model, following its
 // changes: the next meeting's details, or a recorded meeting's details whose edits become its

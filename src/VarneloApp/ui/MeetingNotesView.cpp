@@ -1,5 +1,6 @@
 #include "VarneloApp/ui/MeetingNotesView.hpp"
 
+#include "VarneloApp/ui/ExactTextEdit.hpp"
 #include "VarneloApp/ui/MeetingControlButtonStyle.hpp"
 #include "VarneloApp/ui/MeetingDivider.hpp"
 #include "VarneloApp/ui/MeetingMetadataEditor.hpp"
@@ -11,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -89,8 +89,9 @@ QWidget* MeetingNotesView::makeEditor() {
     auto* panel = new NotesPanel(this);
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(12, 12, 12, 12);
-    editor_ = new QPlainTextEdit(panel);
+    editor_ = new ExactTextEdit(panel);
     editor_->setFrameShape(QFrame::NoFrame);
+    editor_->setLineSpacing(lineSpacing);
     editor_->setPlaceholderText(QString::fromUtf8(placeholder));
     editor_->setAccessibleName(QStringLiteral("Meeting-Notizen"));
     editor_->setTabChangesFocus(true);
@@ -100,14 +101,15 @@ QWidget* MeetingNotesView::makeEditor() {
     editor_->setPalette(clear);
     panel->setMinimumHeight(300);
     layout->addWidget(editor_);
-    connect(editor_, &QPlainTextEdit::textChanged, this, [this] { state_.setDraft(editor_->toPlainText().toStdString()); });
+    // What was typed, exactly: showing stored notes must never change them.
+    connect(editor_, &QTextEdit::textChanged, this, [this] { state_.setDraft(editor_->exactText().toStdString()); });
     return panel;
 }
 
 void MeetingNotesView::render() {
     const QString draft = QString::fromStdString(state_.draft());
     // Only a change from elsewhere replaces the text; typing keeps the cursor where it is.
-    if (editor_->toPlainText() != draft) editor_->setPlainText(draft);
+    if (editor_->exactText() != draft) editor_->setExactText(draft);
     details_->setDefinitions(state_.model().libraryState().customFields.value_or(std::vector<MeetingFieldDefinition>{}));
     const MeetingMetadata metadata = state_.metadata();
     if (details_->metadata() != metadata) details_->setMetadata(metadata);

@@ -3,12 +3,12 @@
 #include <QWidget>
 
 class QLabel;
-class QPlainTextEdit;
 class QPushButton;
 class QVBoxLayout;
 
 namespace varnelo {
 
+class ExactTextEdit;
 class MeetingDetailState;
 class MeetingMetadataEditor;
 
@@ -20,6 +20,8 @@ class MeetingNotesView : public QWidget {
 
 public:
     static constexpr const char* placeholder = "Gedanken, Fragen und nächste Schritte …";
+    // Extra space between the notes' lines.
+    static constexpr int lineSpacing = 6;
 
     explicit MeetingNotesView(MeetingDetailState& state, QWidget* parent = nullptr);
 
@@ -28,7 +30,7 @@ public:
 
     QLabel* saveStatus() const { return status_; }
     QPushButton* saveButton() const { return save_; }
-    QPlainTextEdit* editor() const { return editor_; }
+    ExactTextEdit* editor() const { return editor_; }
     MeetingMetadataEditor* detailsEditor() const { return details_; }
 
 private:
@@ -39,7 +41,7 @@ private:
     QLabel* status_ = nullptr;
     QPushButton* save_ = nullptr;
     MeetingMetadataEditor* details_ = nullptr;
-    QPlainTextEdit* editor_ = nullptr;
+    ExactTextEdit* editor_ = nullptr;
 };
 
 }  // namespace varnelo

@@ -1,5 +1,6 @@
 #include "VarneloApp/ui/VocabularyEditor.hpp"
 
+#include "VarneloApp/ui/CappedColumn.hpp"
 #include "VarneloApp/ui/FilledLineEdit.hpp"
 #include "VarneloApp/ui/LaterRemoval.hpp"
 #include "VarneloApp/ui/MeetingControlButtonStyle.hpp"
@@ -16,8 +17,7 @@
 namespace varnelo {
 
 VocabularyEditor::VocabularyEditor(const QString& title, QWidget* parent) : QWidget(parent) {
-    setMaximumWidth(maximumWidth);
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout(cappedColumn(*this, maximumWidth));
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
     layout->addWidget(MeetingTheme::label(title, MeetingTheme::TextStyle::callout, this, QFont::Medium));

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QTextDocument>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -45,6 +46,7 @@ void WrappedTextLabel::setText(const QString& text) {
     if (text == text_) return;
     text_ = text;
     setAccessibleName(text);
+    updateToolTip();
     updateGeometry();
     update();
 }
@@ -52,6 +54,10 @@ void WrappedTextLabel::setText(const QString& text) {
 int WrappedTextLabel::lineCount(int width) const {
     const auto lines = static_cast<int>(linesOf(text_, font(), width).size());
     return std::clamp(lines, 1, maximumLines_);
+}
+
+bool WrappedTextLabel::isCut(int width) const {
+    return static_cast<int>(linesOf(text_, font(), width).size()) > maximumLines_;
 }
 
 QSize WrappedTextLabel::sizeHint() const {
@@ -98,8 +104,21 @@ void WrappedTextLabel::paintEvent(QPaintEvent*) {
 }
 
 void WrappedTextLabel::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::FontChange) updateGeometry();
+    if (event->type() == QEvent::FontChange) {
+        updateToolTip();
+        updateGeometry();
+    }
     QWidget::changeEvent(event);
+}
+
+void WrappedTextLabel::resizeEvent(QResizeEvent* event) {
+    updateToolTip();
+    QWidget::resizeEvent(event);
+}
+
+void WrappedTextLabel::updateToolTip() {
+    // Tooltips read markup; the text in it is shown as it is.
+    setToolTip(isCut(width()) ? Qt::convertFromPlainText(text_, Qt::WhiteSpaceNormal) : QString());
 }
 
 }  // namespace varnelo

@@ -7,7 +7,8 @@ namespace varnelo {
 // A text of user content (a name, a word) that wraps at word boundaries and shows at most
 // `maximumLines` lines, the last one cut with an ellipsis when more would follow. Its ideal
 // width is the text on one line, and its height follows the width it gets, so a wrapping
-// layout can measure it at any width. Drawn as plain text, never as markup.
+// layout can measure it at any width. Drawn as plain text, never as markup. While the text is
+// cut, its tooltip shows it whole; screen readers always get it whole.
 class WrappedTextLabel : public QWidget {
     Q_OBJECT
 
@@ -18,6 +19,8 @@ public:
     void setText(const QString& text);
     // The lines the text takes at `width`, at most `maximumLines`.
     int lineCount(int width) const;
+    // Whether the text needs more than `maximumLines` lines at `width`.
+    bool isCut(int width) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -27,8 +30,11 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void updateToolTip();
+
     QString text_;
     int maximumLines_;
 };

@@ -3,29 +3,42 @@
 #include "RecordingSteps.hpp"
 
 #include "VarneloApp/capture/AudioDeadlineError.hpp"
+#include "VarneloApp/ui/ExactTextEdit.hpp"
+#include "VarneloApp/ui/GrowingTextField.hpp"
 #include "VarneloApp/ui/MeetingContentTabs.hpp"
 #include "VarneloApp/ui/MeetingMetadataEditor.hpp"
 #include "VarneloApp/ui/MeetingRenameSheet.hpp"
 #include "VarneloApp/ui/MeetingNotesView.hpp"
 #include "VarneloApp/ui/QuietPanel.hpp"
+#include "VarneloApp/ui/RemovableBadge.hpp"
 #include "VarneloApp/ui/RecordingControlsView.hpp"
 #include "VarneloApp/ui/StatusNotice.hpp"
 #include "VarneloApp/ui/TrackMeter.hpp"
+#include "VarneloApp/ui/VocabularyEditor.hpp"
+#include "VarneloApp/ui/WorkspaceSidebar.hpp"
+#include "VarneloApp/ui/WorkspaceView.hpp"
+#include "VarneloApp/ui/WrappedTextLabel.hpp"
 #include "MeetingCore/WorkScheduler.hpp"
 #include "support/FileTree.hpp"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
+#include <QAccessible>
+#include <QClipboard>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextBlock>
 #include <QTest>
 #include <QToolButton>
 
 #include <chrono>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -231,6 +244,214 @@ TEST(MeetingDetailView, NotesAreSavedByTheAutosaveOrAtOnceWithCtrlS) {
     QTest::keyClick(notes->editor(), Qt::Key_S, Qt::ControlModifier);
     shown.settle();
     EXPECT_EQ(fileContent(shown.harness.dataFolder() / "library.json"), bytes);
+}
+
+// How text reaches the notes: keys, an input method's commit (compose, emoji picker), the
+// clipboard, or a screen reader's edit at the end.
+enum class Entry { keys, inputMethod, paste, screenReader };
+
+void enter(QTextEdit& editor, Entry entry, const QString& text) {
+    switch (entry) {
+        case Entry::keys:
+            for (const QChar character : text) {
+                if (character == u'\n') QTest::keyClick(&editor, Qt::Key_Return);
+                else QTest::keyClicks(&editor, QString(character));
+            }
+            return;
+        case Entry::inputMethod: {
+            QInputMethodEvent commit;
+            commit.setCommitString(text);
+            QApplication::sendEvent(&editor, &commit);
+            return;
+        }
+        case Entry::paste:
+            QApplication::clipboard()->setText(text);
+            QTest::keyClick(&editor, Qt::Key_V, Qt::ControlModifier);
+            return;
+        case Entry::screenReader: {
+            QAccessibleInterface* field = QAccessible::queryAccessibleInterface(&editor);
+            field->editableTextInterface()->insertText(field->textInterface()->characterCount(), text);
+            return;
+        }
+    }
+}
+
+std::string notesOnDisk(ShownMeeting& shown, const Uuid& meeting) {
+    return LibrarySnapshot::read(shown.harness.dataFolder() / "library.json").meeting(meeting)->notes;
+}
+
+// Nothing is pending, nothing would be saved, and quitting would ask nothing.
+void expectNothingPending(ShownMeeting& shown) {
+    MeetingNotesView* notes = shown.view->notes();
+    EXPECT_EQ(textOf(notes->saveStatus()), "");
+    EXPECT_FALSE(notes->saveButton()->isEnabled());
+    bool proceeded = false;
+    shown.harness.model().confirmUnsavedNotes([&](bool proceed) { proceeded = proceed; });
+    EXPECT_TRUE(proceeded);
+    EXPECT_EQ(shown.harness.dialogs.unsavedDetailsQuestions, 0);
+}
+
+TEST(MeetingDetailView, NotesAreStoredExactlyAsTypedAndComeBackSoAfterARestart) {
+    ShownMeeting shown;
+    shown.show(shown.finished);
+    ExactTextEdit* editor = shown.view->notes()->editor();
+    QAccessibleInterface* field = QAccessible::queryAccessibleInterface(editor);
+    EXPECT_EQ(field->role(), QAccessible::EditableText);
+    EXPECT_EQ(field->text(QAccessible::Name), QStringLiteral("Meeting-Notizen"));
+    editor->setFocus();
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_Delete);
+    const struct {
+        Entry entry;
+        const char* text;
+    } typed[] = {
+        {Entry::keys, "Budget 5"},
+        {Entry::inputMethod, "\u00A0000 € \u2013 fix"},
+        {Entry::keys, "\nListe:\n"},
+        {Entry::paste, "Tab\there\u2029Absatz\u0085NEL\vVT\fFF\r\nCRLF\rCR\u2028LS\u0001\u001B\u007F\uFDD0."},
+        {Entry::inputMethod, "😀 👩‍💻 🇩🇪"},
+        {Entry::paste, "\u00A0\u2029"},
+        {Entry::screenReader, "vorgelesen\u00A0\u2013 ok\t"},
+        {Entry::keys, "Ende\n"},
+    };
+    std::string expected;
+    for (const auto& piece : typed) {
+        enter(*editor, piece.entry, QString::fromUtf8(piece.text));
+        expected += piece.text;
+    }
+    shown.settle();
+    EXPECT_EQ(editor->exactText().toStdString(), expected);
+
+    // Every paragraph, typed or pasted, has the notes' line spacing, and the layout keeps it.
+    const QTextDocument& document = *editor->document();
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        EXPECT_EQ(block.blockFormat().lineHeightType(), QTextBlockFormat::LineDistanceHeight) << block.blockNumber();
+        EXPECT_EQ(block.blockFormat().lineHeight(), MeetingNotesView::lineSpacing) << block.blockNumber();
+    }
+    const QRectF first = document.documentLayout()->blockBoundingRect(document.begin());
+    const QRectF second = document.documentLayout()->blockBoundingRect(document.begin().next());
+    EXPECT_GE(second.top() - first.top(), QFontMetricsF(editor->font()).lineSpacing() + MeetingNotesView::lineSpacing - 1);
+
+    QTest::mouseClick(shown.view->notes()->saveButton(), Qt::LeftButton);
+    shown.settle();
+    EXPECT_EQ(notesOnDisk(shown, shown.finished), expected);
+
+    // A new run on the same folder shows them as stored and leaves them alone.
+    shown.view.reset();
+    shown.harness.release();
+    shown.show(shown.finished);
+    EXPECT_EQ(shown.view->notes()->editor()->exactText().toStdString(), expected);
+    const std::string bytes = fileContent(shown.harness.dataFolder() / "library.json");
+    shown.harness.main.advance(61s);
+    shown.settle();
+    EXPECT_EQ(fileContent(shown.harness.dataFolder() / "library.json"), bytes);
+    expectNothingPending(shown);
+
+    // Copying hands on the same characters.
+    shown.view->notes()->editor()->selectAll();
+    shown.view->notes()->editor()->copy();
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), expected);
+}
+
+TEST(MeetingDetailView, OpeningMeetingsNeverChangesTheirStoredNotesOrFieldValues) {
+    ShownMeeting shown;
+    const MeetingFieldDefinition customer{Uuid::random(), "Kunde"};
+    shown.harness.seedLibrary([&](LibrarySnapshot& library) {
+        library.customFields = std::vector<MeetingFieldDefinition>{customer};
+    });
+    const struct {
+        const char* name;
+        const char* notes;
+    } stored[] = {
+        {"no-break space", "Budget 5\u00A0000 €"},
+        {"paragraph separator", "eins\u2029zwei"},
+        {"line separator", "eins\u2028zwei"},
+        {"next line", "eins\u0085zwei"},
+        {"vertical tab and form feed", "a\vb\fc"},
+        {"carriage returns", "a\r\nb\rc\r"},
+        {"tab and control characters", "\tA\u0001\u001B\u007F"},
+        {"the document's frame markers", "\uFDD0x\uFDD1"},
+        {"emoji", "👩‍💻 🇩🇪 😀"},
+        {"empty lines around", "\n\nMitte\n\n"},
+    };
+    std::vector<Uuid> meetings;
+    for (const auto& each : stored) {
+        meetings.push_back(shown.enter([&](MeetingEntry& entry) {
+            entry.notes = each.notes;
+            entry.metadata = MeetingMetadata{};
+            entry.metadata->fields = {{customer.id, customer.name, each.notes}};
+        }));
+    }
+    shown.harness.make();
+    const std::string bytes = fileContent(shown.harness.dataFolder() / "library.json");
+    for (std::size_t index = 0; index < meetings.size(); ++index) {
+        SCOPED_TRACE(stored[index].name);
+        shown.show(meetings[index]);
+        EXPECT_EQ(shown.view->notes()->editor()->exactText().toStdString(), stored[index].notes);
+        EXPECT_EQ(shown.view->notes()->detailsEditor()->fieldInputs().at(0)->exactText().toStdString(), stored[index].notes);
+        expectNothingPending(shown);
+    }
+    shown.harness.main.advance(61s);
+    shown.settle();
+    EXPECT_EQ(fileContent(shown.harness.dataFolder() / "library.json"), bytes);
+}
+
+TEST(MeetingDetailView, EveryParticipantBadgeIsWhollyInsideAnAreaAsTallAsItsRows) {
+    ShownMeeting shown;
+    const std::vector<std::string> ordinary{"Anna Nowak",   "Ben Schulz",  "Carla Müller-Lüdenscheidt", "Deniz Yılmaz",
+                                            "Eva Kowalski", "Frank Osei", "Greta Lindqvist-Åberg"};
+    const struct {
+        const char* name;
+        std::vector<std::string> participants;
+        bool wraps;
+        // The name too long for two lines, cut with an ellipsis.
+        std::string cut;
+    } cases[] = {
+        {"one name", {ordinary[0]}, false, ""},
+        {"three names", {ordinary.begin(), ordinary.begin() + 3}, true, ""},
+        {"seven names", ordinary, true, ""},
+        {"a name of 100 characters", {ordinary[0], hundredCharacterName, ordinary[1]}, true, ""},
+        {"100 characters without a break", {ordinary[0], std::string(100, 'W')}, true, std::string(100, 'W')},
+    };
+    std::vector<Uuid> meetings;
+    for (const auto& each : cases) {
+        meetings.push_back(shown.enter([&](MeetingEntry& entry) {
+            entry.metadata = MeetingMetadata{};
+            entry.metadata->participants = each.participants;
+        }));
+    }
+    // The detail column beside the widest sidebar in the smallest window, and on a wide screen.
+    for (const int width : {WorkspaceView::smallestSize.width() - WorkspaceSidebar::largestWidth,
+                            1920 - WorkspaceSidebar::smallestWidth}) {
+        for (std::size_t index = 0; index < meetings.size(); ++index) {
+            SCOPED_TRACE(std::string(cases[index].name) + " at " + std::to_string(width));
+            shown.show(meetings[index]);
+            shown.view->resize(width, 1000);
+            shown.settle();
+            MeetingMetadataEditor* details = shown.view->notes()->detailsEditor();
+            const std::vector<RemovableBadge*> badges = details->participantBadges();
+            ASSERT_EQ(badges.size(), cases[index].participants.size());
+            QWidget* area = badges.front()->parentWidget();
+            int bottom = 0;
+            std::set<int> rows;
+            for (RemovableBadge* badge : badges) {
+                SCOPED_TRACE(badge->text().toStdString());
+                EXPECT_TRUE(badge->isVisible());
+                EXPECT_TRUE(area->rect().contains(badge->geometry()));
+                EXPECT_GE(badge->height(), badge->heightForWidth(badge->width())) << "its bottom is cut";
+                bottom = std::max(bottom, badge->geometry().bottom() + 1);
+                rows.insert(badge->y());
+                const auto* name = badge->findChild<WrappedTextLabel*>();
+                EXPECT_EQ(name->isCut(name->width()), badge->text().toStdString() == cases[index].cut);
+                EXPECT_EQ(name->toolTip().contains(badge->text()), name->isCut(name->width()));
+                EXPECT_EQ(name->accessibleName(), badge->text());
+            }
+            EXPECT_EQ(area->height(), bottom);
+            EXPECT_EQ(rows.size() > 1, cases[index].wraps);
+            // Nothing below covers the area's last row.
+            EXPECT_LE(area->mapTo(details, QPoint(0, area->height())).y(), details->vocabulary()->y());
+        }
+    }
 }
 
 TEST(MeetingDetailView, AFailedSaveKeepsTheTextAndShowsTheError) {

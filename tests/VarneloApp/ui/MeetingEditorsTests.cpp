@@ -18,9 +18,11 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QTextDocument>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <string>
 #include <vector>
@@ -166,6 +168,38 @@ TEST_F(MeetingEditors, SavedFieldsOfRemovedDefinitionsShowUntilTheirValueIsBlank
     ASSERT_EQ(model->saveCustomFields({renamed}), std::nullopt);
     EXPECT_EQ(editor->shownFields()[0].name, "Auftraggeber");
     EXPECT_EQ(editor->fieldInputs()[0]->placeholderText(), "Auftraggeber");
+}
+
+TEST(VocabularyEditor, InAWiderColumnEveryChipIsWhollyInsideAnAreaAsTallAsItsRows) {
+    application();
+    // As in a settings pane: the editor, capped at its own width, in a wider scrolling column.
+    QScrollArea page;
+    page.setWidgetResizable(true);
+    auto* column = new QWidget;
+    auto* layout = new QVBoxLayout(column);
+    auto* editor = new VocabularyEditor(QStringLiteral("Allgemeine Wörter"));
+    layout->addWidget(editor);
+    layout->addStretch(1);
+    page.setWidget(column);
+    std::vector<std::string> words;
+    for (int index = 0; index < 24; ++index) words.push_back("Fachbegriff" + std::to_string(index));
+    editor->setPhrases(words);
+    for (const int width : {520, 900}) {
+        SCOPED_TRACE(width);
+        page.resize(width, 150);
+        page.show();
+        // Showing lays out once; the heights found then ask for one more pass.
+        for (int pass = 0; pass < 3; ++pass) QApplication::processEvents();
+        const std::vector<RemovableBadge*> chips = editor->chips();
+        ASSERT_EQ(chips.size(), words.size());
+        QWidget* area = chips.front()->parentWidget();
+        int bottom = 0;
+        for (const RemovableBadge* chip : chips) {
+            EXPECT_TRUE(area->rect().contains(chip->geometry())) << chip->text().toStdString();
+            bottom = std::max(bottom, chip->geometry().bottom() + 1);
+        }
+        EXPECT_EQ(area->height(), bottom);
+    }
 }
 
 TEST(VocabularyEditor, AddsAndRemovesWordsAndReportsTheCoresMessages) {

@@ -62,6 +62,25 @@ TEST(MeetingViewScreenshots, AFinishedMeetingWithItsMenuOpenInBothSchemes) {
     MeetingTheme::apply(ColorScheme::light);
 }
 
+TEST(MeetingViewScreenshots, AMeetingWithAHundredCharacterParticipantInBothSchemes) {
+    ShownMeeting shown;
+    const Uuid meeting = shown.enter([](MeetingEntry& entry) {
+        entry.metadata = MeetingMetadata{};
+        entry.metadata->participants = {"Anna Nowak", hundredCharacterName, "Ben Schulz", "Carla Müller-Lüdenscheidt",
+                                        "Deniz Yılmaz"};
+        entry.notes = "Budget 5\u00A0000 € bestätigt.\nNächster Termin: Freitag.";
+    });
+    shown.show(meeting);
+    // The smallest window's detail column beside the widest sidebar.
+    shown.view->resize(560, 1000);
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        MeetingTheme::apply(scheme);
+        shown.settle();
+        saveScreenshot(*shown.view, std::string("meeting-long-participant-") + nameOf(scheme));
+    }
+    MeetingTheme::apply(ColorScheme::light);
+}
+
 TEST(MeetingViewScreenshots, TheRecordingControlsInBothSchemes) {
     ShownMeeting shown;
     auto& model = RecordingSteps::ready(shown.harness);

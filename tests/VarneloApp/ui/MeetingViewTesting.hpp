@@ -13,11 +13,16 @@
 #include <QApplication>
 #include <QMenu>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace varnelo::test {
+
+// A participant's name as long as names may be: 100 characters.
+inline const std::string hundredCharacterName =
+    "Maximiliane Alexandra Freifrau von Hohenberg-Schwarzenfels zu Lichtenstein und Drachenburg am Rhein.";
 
 // Meetings seeded through the core into the harness's data folder, and the pane of one of
 // them, shown offscreen; its confirmations answered by the test. Dates print in Berlin time.
@@ -35,6 +40,15 @@ public:
         seed.enter(entry);
     }
     ~ShownMeeting() { view.reset(); }
+
+    // A finished meeting without audio entered after the others, as `change` makes it; before
+    // the view model is made.
+    Uuid enter(const std::function<void(MeetingEntry&)>& change) {
+        MeetingEntry entry = SeededMeetings::entryOf(Uuid::random(), MeetingEntry::completed, {});
+        change(entry);
+        seed.enter(entry);
+        return entry.id;
+    }
 
     // The view model, and the pane of `meeting`.
     void show(const Uuid& meeting) {

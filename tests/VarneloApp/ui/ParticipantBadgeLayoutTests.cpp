@@ -1,10 +1,12 @@
 #include "VarneloApp/ui/ParticipantBadgeLayout.hpp"
 #include "VarneloApp/ui/RemovableBadge.hpp"
+#include "VarneloApp/ui/WrappedTextLabel.hpp"
 
 #include "support/widgets/WidgetTesting.hpp"
 
 #include <gtest/gtest.h>
 
+#include <QTextDocumentFragment>
 #include <QWidget>
 
 #include <vector>
@@ -83,6 +85,8 @@ TEST(ParticipantBadgeLayout, ALongBadgeIsMeasuredAtTheRowWidthAndWrapsItsNameOnT
     auto* longBadge = new RemovableBadge(longName, Symbol::person, QStringLiteral("entfernen"));
     layout->addWidget(shortBadge);
     layout->addWidget(longBadge);
+    // Shown, so the badges lay out their names at once.
+    container.show();
     const int oneLine = shortBadge->sizeHint().height();
     ASSERT_GT(longBadge->sizeHint().width(), 300);
 
@@ -93,6 +97,15 @@ TEST(ParticipantBadgeLayout, ALongBadgeIsMeasuredAtTheRowWidthAndWrapsItsNameOnT
     const int lineHeight = QFontMetrics(longBadge->font()).lineSpacing();
     EXPECT_GT(longBadge->geometry().height(), oneLine);
     EXPECT_LE(longBadge->geometry().height(), oneLine + 2 * lineHeight) << "two lines at most";
+
+    // The cut name is whole in its tooltip and for screen readers; a name that fits has no tooltip.
+    const auto* longLabel = longBadge->findChild<WrappedTextLabel*>();
+    ASSERT_TRUE(longLabel->isCut(longLabel->width()));
+    EXPECT_EQ(QTextDocumentFragment::fromHtml(longLabel->toolTip()).toPlainText(), longName);
+    EXPECT_EQ(longLabel->accessibleName(), longName);
+    EXPECT_EQ(shortBadge->findChild<WrappedTextLabel*>()->toolTip(), QString());
+    layout->setGeometry(QRect(0, 0, 1200, 1000));
+    EXPECT_EQ(longLabel->toolTip(), QString()) << "whole again on a wide row";
 }
 
 }  // namespace
