@@ -71,7 +71,15 @@ void select(const std::filesystem::path& folder, UserPreferences& preferences, F
     preferences.setString(key, chosen.string());
 }
 
+void validatePathLength(const std::filesystem::path& folder) {
+    if (folder.native().size() > maximumPathLength) {
+        throw MeetingError::storage(
+            "Der Pfad des Datenordners ist zu lang. Bitte in den Einstellungen einen Ordner mit kürzerem Pfad wählen.");
+    }
+}
+
 void validate(const std::filesystem::path& folder, FileSystem& files) {
+    validatePathLength(folder);
     std::error_code unreadable;
     if (!folder.is_absolute() || !std::filesystem::is_directory(folder, unreadable)) throw unreachable();
     const std::set<std::string> names = entryNames(folder);

@@ -3,6 +3,7 @@
 #include "MeetingCore/FileSystem.hpp"
 #include "MeetingCore/UserPreferences.hpp"
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -19,6 +20,11 @@ inline constexpr std::string_view ignoredEntry = ".DS_Store";
 // The beginning of the name of the empty file that proves a folder writable.
 inline constexpr std::string_view writeProbePrefix = ".varnelo-write-check-";
 
+// The longest path, in bytes, of a data folder: the job database's file names inside it must
+// stay within SQLite's limit of 512 bytes for a path, or the database cannot be opened while
+// everything else of the folder can.
+inline constexpr std::size_t maximumPathLength = 480;
+
 // userDataHome()/"Varnelo"; the folder is not created here.
 std::filesystem::path defaultRoot();
 
@@ -34,7 +40,12 @@ std::filesystem::path resolved(const std::filesystem::path& folder);
 // it; when it does not, its error is passed on and the previous choice stays.
 void select(const std::filesystem::path& folder, UserPreferences& preferences, FileSystem& files = FileSystem::real());
 
+// MeetingError storage "Der Pfad des Datenordners ist zu lang. Bitte in den Einstellungen einen
+// Ordner mit kürzerem Pfad wählen." when `folder` is longer than `maximumPathLength`.
+void validatePathLength(const std::filesystem::path& folder);
+
 // Whether `folder` may be the data folder, in this order:
+//  - its path must not be too long (`validatePathLength`);
 //  - it must be an existing folder given by an absolute path, else MeetingError storage "Der
 //    gewählte Datenordner ist nicht erreichbar. Bitte das Laufwerk verbinden oder in den
 //    Einstellungen einen anderen Ordner wählen.";

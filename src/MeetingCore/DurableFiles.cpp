@@ -42,12 +42,18 @@ void writeNewFile(const std::filesystem::path& file, ByteView bytes, FileSystem&
 
 void replaceAtomically(const std::filesystem::path& file, ByteView bytes, FileSystem& files) {
     const std::filesystem::path temporary = temporarySibling(file);
-    writeNewFile(temporary, bytes, files);
+    // The temporary file is ours alone: a failure is told as one of the file the caller
+    // writes, which is the one its user knows, with the system's error kept.
     try {
-        files.rename(temporary, file);
-    } catch (...) {
-        removeUnfinished(temporary, files);
-        throw;
+        writeNewFile(temporary, bytes, files);
+        try {
+            files.rename(temporary, file);
+        } catch (...) {
+            removeUnfinished(temporary, files);
+            throw;
+        }
+    } catch (const std::system_error& failure) {
+        throw std::system_error(failure.code(), "Die Datei „" + file.string() + "“ konnte nicht gespeichert werden");
     }
     syncFolder(file.parent_path(), files);
 }

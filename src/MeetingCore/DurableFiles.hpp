@@ -28,7 +28,8 @@ void writeNewFile(const std::filesystem::path& file, ByteView bytes, FileSystem&
 // Replaces `file` with `bytes` so that a reader sees either the old or the new content, never
 // a part: a private temporary file beside it (O_EXCL, 0600), written, synced, renamed over the
 // target, then the folder synced. The folder must exist. On failure before the rename the
-// temporary file is removed and the old content stays; the result is 0600 whatever the old
+// temporary file is removed and the old content stays, and the error (std::system_error with
+// the system's code) names `file`, never the temporary one; the result is 0600 whatever the old
 // file's permissions were.
 void replaceAtomically(const std::filesystem::path& file, ByteView bytes, FileSystem& files = FileSystem::real());
 

@@ -1,5 +1,7 @@
 #include "MeetingCore/JsonCoding.hpp"
 
+#include <algorithm>
+
 namespace varnelo {
 namespace {
 
@@ -20,6 +22,24 @@ void refuseNonFiniteNumbers(const Json& json) {
     }
 }
 
+// Where the JSON library stopped, said the way an editor counts: line and column of the byte it
+// could not take (its own text is English and names library internals). Past the end, the text
+// ended too early.
+std::string whereParsingStopped(ByteView bytes, const Json::parse_error& error) {
+    if (bytes.empty()) return "leer";
+    const std::size_t stop = std::min<std::size_t>(error.byte == 0 ? 0 : error.byte - 1, bytes.size());
+    std::size_t line = 1;
+    std::size_t lineStart = 0;
+    for (std::size_t index = 0; index < stop; ++index) {
+        if (bytes[index] == '\n') {
+            ++line;
+            lineStart = index + 1;
+        }
+    }
+    const std::string place = "Zeile " + std::to_string(line) + ", Spalte " + std::to_string(stop - lineStart + 1);
+    return stop >= bytes.size() ? "vorzeitig zu Ende in " + place : place;
+}
+
 }  // namespace
 
 std::string writeJson(const Json& json) {
@@ -34,8 +54,10 @@ std::string writeJson(const Json& json) {
 Json parseJson(ByteView bytes) {
     try {
         return Json::parse(bytes.begin(), bytes.end());
-    } catch (const Json::exception& error) {
-        throw JsonCodingError::reading(std::string("ist kein gültiges JSON (") + error.what() + ").");
+    } catch (const Json::parse_error& error) {
+        throw JsonCodingError::reading("ist kein gültiges JSON (" + whereParsingStopped(bytes, error) + ").");
+    } catch (const Json::exception&) {
+        throw JsonCodingError::reading("ist kein gültiges JSON.");
     }
 }
 

@@ -24,11 +24,17 @@ MeetingError heldElsewhere(WorkerLock::Purpose purpose) {
         "Die Meeting-Bibliothek ist bereits in einer anderen App-Ausgabe geöffnet. Bitte diese zuerst beenden.");
 }
 
-FileDescriptor openLockFile(const std::filesystem::path& file) {
+FileDescriptor openLockFile(const std::filesystem::path& file, WorkerLock::Purpose purpose) {
     try {
         // Neither truncated nor refused when it exists: its content is never used.
         return FileSystem::real().open(file, O_RDWR | O_CREAT, 0600);
-    } catch (const std::system_error&) {
+    } catch (const std::system_error& failure) {
+        // The app takes its lock first thing in the data folder it just made or found: there
+        // a lock file that cannot be made means the folder cannot be written, and the user
+        // reads that with the system's reason rather than a word about the AI lock.
+        if (purpose == WorkerLock::Purpose::application) {
+            throw std::system_error(failure.code(), "Der Datenordner ist nicht beschreibbar");
+        }
         throw MeetingError::storage("KI-Sperrdatei nicht verfügbar.");
     }
 }
@@ -44,7 +50,7 @@ bool lockWithoutWaiting(const FileDescriptor& descriptor) {
 }  // namespace
 
 WorkerLock::WorkerLock(const std::filesystem::path& root, Purpose purpose)
-    : descriptor_(openLockFile(lockFile(root, purpose))) {
+    : descriptor_(openLockFile(lockFile(root, purpose), purpose)) {
     // On refusal the descriptor closes with this half-built object; no lock remains.
     if (!lockWithoutWaiting(descriptor_)) throw heldElsewhere(purpose);
 }

@@ -20,9 +20,11 @@ class WorkerLock {
 public:
     enum class Purpose { inference, application };
 
-    // Takes the lock without waiting. Throws MeetingError storage "KI-Sperrdatei nicht
-    // verfügbar." when the lock file cannot be opened or created (the folder is not created
-    // here), or the purpose's message when another holder, in this or another process, has it.
+    // Takes the lock without waiting. When the lock file cannot be opened or created (the folder
+    // is not created here) it throws MeetingError storage "KI-Sperrdatei nicht verfügbar." for
+    // the workers' purpose, and for the app's a std::system_error "Der Datenordner ist nicht
+    // beschreibbar" with the system's error; when another holder, in this or another process,
+    // has the lock, MeetingError storage with the purpose's message.
     WorkerLock(const std::filesystem::path& root, Purpose purpose);
     // Releases the lock.
     ~WorkerLock();

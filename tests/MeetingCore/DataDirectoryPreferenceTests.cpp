@@ -2,6 +2,7 @@
 #include "MeetingCore/DurableFiles.hpp"
 #include "MeetingCore/JsonCodingError.hpp"
 #include "MeetingCore/MeetingError.hpp"
+#include "MeetingCore/SQLiteJobStore.hpp"
 
 #include "support/Failures.hpp"
 #include "support/FaultInjectingFileSystem.hpp"
@@ -87,6 +88,28 @@ TEST(DataDirectoryPreference, ValidationAcceptsEmptyAndExistingDataFoldersOnly) 
              return f;
          },
          codingError},
+        // The job database inside could not be opened by SQLite; everything else could.
+        {"an empty folder with a path too long for the job database",
+         [](const auto& f) {
+             auto deep = f;
+             while (deep.native().size() <= DataDirectoryPreference::maximumPathLength) deep /= std::string(100, 'x');
+             std::filesystem::create_directories(deep);
+             return deep;
+         },
+         "Der Pfad des Datenordners ist zu lang. Bitte in den Einstellungen einen Ordner mit kürzerem Pfad wählen."},
+        {"an empty folder with the longest path allowed",
+         [](const auto& f) {
+             auto deep = f;
+             while (deep.native().size() + 101 <= DataDirectoryPreference::maximumPathLength) deep /= std::string(100, 'x');
+             deep /= std::string(DataDirectoryPreference::maximumPathLength - deep.native().size() - 1, 'y');
+             std::filesystem::create_directories(deep);
+             // SQLite opens the job database there, write-ahead log included.
+             SQLiteJobStore(deep / SQLiteJobStore::fileName).registeredChunkCount();
+             std::filesystem::remove_all(deep);
+             std::filesystem::create_directories(deep);
+             return deep;
+         },
+         test::noFailure},
         {"a path that does not exist", [](const auto& f) { return f / "fehlt"; }, unreachable},
         {"a plain file", [](const auto& f) { writeText(f / "datei", "x"); return f / "datei"; }, unreachable},
         {"a relative path", [](const auto&) { return std::filesystem::path("Varnelo"); }, unreachable},

@@ -88,6 +88,11 @@ TEST(DurableFiles, ReplaceKeepsOldOrNewContentWhicheverStepFails) {
             } catch (const std::system_error& error) {
                 failed = true;
                 EXPECT_EQ(error.code(), std::errc::io_error);
+                // The user never heard of the temporary file: the message names the target or
+                // its folder.
+                const std::string text = error.what();
+                EXPECT_EQ(text.find(".tmp"), std::string::npos) << "step " << step << ": " << text;
+                EXPECT_NE(text.find(folder.path().string()), std::string::npos) << "step " << step << ": " << text;
             }
             if (!files.faultInjected()) {
                 EXPECT_FALSE(failed);

@@ -12,8 +12,10 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cerrno>
 #include <fstream>
 #include <optional>
+#include <system_error>
 #include <string>
 
 namespace varnelo {
@@ -86,14 +88,25 @@ TEST(WorkerLock, ApplicationAndInferenceLocksAreHeldIndependently) {
     EXPECT_EQ(lockFailure(root.path(), WorkerLock::Purpose::inference), purposes[0].heldMessage);
 }
 
-TEST(WorkerLock, UnusableFolderGivesTheLockFileMessageForBothPurposes) {
+TEST(WorkerLock, UnusableFolderGivesTheWorkersTheLockFileMessageAndTheAppTheFolderAndItsReason) {
     const TempDirectory folder;
     std::ofstream(folder / "plain") << "a file where the data folder is expected";
     std::filesystem::create_directories(folder / "withFolders" / "inference.lock");
     std::filesystem::create_directories(folder / "withFolders" / "application.lock");
-    for (const auto& root : {folder / "missing", folder / "plain", folder / "withFolders"}) {
-        for (const PurposeCase& purpose : purposes) {
-            EXPECT_EQ(lockFailure(root, purpose.purpose), "KI-Sperrdatei nicht verfügbar.") << root << " " << purpose.fileName;
+    struct Case {
+        std::filesystem::path root;
+        int reason;
+    };
+    for (const Case& c : {Case{folder / "missing", ENOENT}, Case{folder / "plain", ENOTDIR},
+                          Case{folder / "withFolders", EISDIR}}) {
+        SCOPED_TRACE(c.root);
+        EXPECT_EQ(lockFailure(c.root, WorkerLock::Purpose::inference), "KI-Sperrdatei nicht verfügbar.");
+        try {
+            const WorkerLock lock(c.root, WorkerLock::Purpose::application);
+            ADD_FAILURE() << "locked";
+        } catch (const std::system_error& failure) {
+            EXPECT_EQ(failure.code(), std::error_code(c.reason, std::generic_category()));
+            EXPECT_TRUE(std::string(failure.what()).starts_with("Der Datenordner ist nicht beschreibbar")) << failure.what();
         }
     }
 }

@@ -160,7 +160,8 @@ void InferenceController::launch(std::string_view name, const std::optional<Uuid
     } catch (const std::system_error& failure) {
         summarySession_.reset();
         titleSession_.reset();
-        error_ = failure.code().message();
+        error_ = "Der lokale KI-Helper „" + std::string(name) + "“ konnte nicht gestartet werden: " +
+                 systemReason(failure.code());
         changed();
         return;
     }

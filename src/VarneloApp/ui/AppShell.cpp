@@ -3,6 +3,7 @@
 #include "VarneloApp/ui/MainWindow.hpp"
 #include "VarneloApp/ui/MeetingTrayIcon.hpp"
 #include "VarneloApp/ui/SettingsWindow.hpp"
+#include "VarneloApp/ui/StartupFailureBanner.hpp"
 #include "VarneloApp/ui/SymbolImage.hpp"
 #include "VarneloApp/viewmodel/AppStartup.hpp"
 #include "VarneloApp/viewmodel/QuitCoordinator.hpp"
@@ -20,6 +21,7 @@ AppShell::AppShell(std::shared_ptr<RecorderViewModel> model, ModelSetupControlle
       quit_(quit),
       mainWindow_(std::make_unique<MainWindow>(setup)),
       settingsWindow_(std::make_unique<SettingsWindow>()) {
+    mainWindow_->addBanner(new StartupFailureBanner(*model_));
     mainWindow_->setWindowIcon(SymbolImage::applicationIcon());
     settingsWindow_->setWindowIcon(SymbolImage::applicationIcon());
     connect(mainWindow_.get(), &MainWindow::appeared, this, &AppShell::appeared);

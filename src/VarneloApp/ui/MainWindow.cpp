@@ -55,6 +55,11 @@ void MainWindow::setWorkspace(QWidget* workspace) {
     workspace->show();
 }
 
+void MainWindow::addBanner(QWidget* banner) {
+    banner->setParent(centralWidget());
+    content_->insertWidget(content_->indexOf(workspace_), banner);
+}
+
 void MainWindow::buildMenus(ModelSetupController& setup) {
     QMenu* app = menuBar()->addMenu(QStringLiteral("Tessivo"));
     showSettings_ = app->addAction(QStringLiteral("Einstellungen …"));

@@ -29,6 +29,8 @@ public:
     // ownership.
     void setWorkspace(QWidget* workspace);
     QWidget* workspace() const { return workspace_; }
+    // Another strip above the workspace, below those already there. The window takes ownership.
+    void addBanner(QWidget* banner);
 
     QAction* showSettingsAction() const { return showSettings_; }
     QAction* localModelsAction() const { return localModels_; }

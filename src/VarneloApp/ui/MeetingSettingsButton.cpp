@@ -19,7 +19,7 @@ MeetingSettingsButton::MeetingSettingsButton(QWidget* parent) : QAbstractButton(
     setAccessibleName(QStringLiteral("Einstellungen"));
     setCursor(Qt::ArrowCursor);
     setFocusPolicy(Qt::TabFocus);
-    connect(this, &QAbstractButton::clicked, this, &MeetingSettingsButton::showSettings);
+    connect(this, &QAbstractButton::clicked, this, [this] { showSettings(*this); });
 }
 
 QSize MeetingSettingsButton::sizeHint() const {
@@ -34,9 +34,8 @@ void MeetingSettingsButton::paintEvent(QPaintEvent*) {
     painter.drawPixmap((width() - symbolSize) / 2, (height() - symbolSize) / 2, gear);
 }
 
-void MeetingSettingsButton::showSettings() {
-    // The button's own window first, then any window of the app that carries the command.
-    QList<QWidget*> windows{window()};
+void MeetingSettingsButton::showSettings(const QWidget& origin) {
+    QList<QWidget*> windows{origin.window()};
     windows.append(QApplication::topLevelWidgets());
     for (QWidget* candidate : windows) {
         if (auto* action = candidate->findChild<QAction*>(QLatin1String(actionName))) {

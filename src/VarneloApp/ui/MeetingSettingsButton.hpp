@@ -17,11 +17,12 @@ public:
 
     QSize sizeHint() const override;
 
+    // Triggers the settings command of `origin`'s window, else of any window of the app that
+    // carries it: every way to the settings opens the same window.
+    static void showSettings(const QWidget& origin);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
-
-private:
-    void showSettings();
 };
 
 }  // namespace varnelo

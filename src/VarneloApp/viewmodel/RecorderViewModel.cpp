@@ -57,6 +57,9 @@ void RecorderViewModel::open(const std::optional<std::filesystem::path>& storage
     std::optional<std::string> storageMessage;
     try {
         if (!storageRoot && saved) DataDirectoryPreference::validate(root_);
+        // Also a default folder (under a long XDG_DATA_HOME) must fit SQLite's limit, or the
+        // library would list while nothing could be recorded.
+        DataDirectoryPreference::validatePathLength(root_);
         DurableFiles::makePrivateFolders(root_);
         applicationLock_.emplace(root_, WorkerLock::Purpose::application);
         auto store = std::make_unique<DurableChunkStore>(root_ / "Meetings");
@@ -79,6 +82,9 @@ void RecorderViewModel::open(const std::optional<std::filesystem::path>& storage
             errorMessage_ = libraryPrefix + describeError(std::current_exception());
         }
     }
+
+    // Only the storage and library failures above have set the error so far.
+    startupFailure_ = errorMessage_;
 
     try {
         audioRetention_ = AudioRetentionPolicy::load(root_);

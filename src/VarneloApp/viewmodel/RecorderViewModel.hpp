@@ -99,6 +99,10 @@ public:
     static constexpr Executor::Clock::duration retentionInterval = std::chrono::seconds(60);
     static constexpr const char* initialStatus = "Quellen laden, Anwendung wählen und Aufnahme freigeben.";
     static constexpr const char* libraryUnavailable = "Bibliothek nicht verfügbar.";
+    // What the user can do about a start-up failure, shown with it.
+    static constexpr const char* startupFailureAdvice =
+        "Bereits gesicherte Meetings und Dateien bleiben unverändert. In den Einstellungen lässt sich ein anderer "
+        "Datenordner wählen; er gilt ab dem nächsten Start.";
 
     // Opens the data folder (`storageRoot`, else the saved choice, else the default) with its
     // lock, chunk store, job database and library; never fails: problems end up in
@@ -169,6 +173,10 @@ public:
     // The windows dismiss a message the user has read.
     void clearWarning();
     void clearErrorMessage();
+    // Why the data folder, its stores or the library could not be opened at start-up; it holds
+    // for the whole run (nothing retries), so unlike `errorMessage` no later listing of sources
+    // or action message replaces it: the windows keep it in sight until the next start.
+    const std::optional<std::string>& startupFailure() const { return startupFailure_; }
 
     // Published state: library and storage -------------------------------------------------------
 
@@ -429,6 +437,7 @@ private:
     std::string status_ = initialStatus;
     std::optional<std::string> warning_;
     std::optional<std::string> errorMessage_;
+    std::optional<std::string> startupFailure_;
 
     // Library.
     LibrarySnapshot libraryState_;

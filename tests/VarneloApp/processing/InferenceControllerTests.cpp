@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <thread>
 
@@ -235,7 +236,8 @@ TEST(WorkerLaunchTest, AProgramTheSystemCannotStartRollsTheRunBack) {
     InferenceController& controller = setup.controller();
 
     controller.kick();
-    EXPECT_EQ(controller.error(), std::system_error(ENOEXEC, std::generic_category()).code().message());
+    EXPECT_EQ(controller.error(), std::string("Der lokale KI-Helper „Brevalor“ konnte nicht gestartet werden: ") +
+                                      std::strerror(ENOEXEC));
     EXPECT_FALSE(controller.isRunning());
     EXPECT_EQ(controller.titleSession(), std::nullopt);
     EXPECT_EQ(controller.status(), "Meeting-Titel wird erstellt …");

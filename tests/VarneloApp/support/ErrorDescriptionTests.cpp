@@ -3,6 +3,7 @@
 #include "MeetingCore/FileSystem.hpp"
 #include "MeetingCore/JsonCoding.hpp"
 #include "MeetingCore/MeetingError.hpp"
+#include "MeetingCore/SQLiteJobStore.hpp"
 #include "support/TempDirectory.hpp"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 namespace varnelo {
@@ -61,6 +63,24 @@ TEST(ErrorDescription, SystemErrorsKeepTheirGermanContextAndGetTheSystemsReason)
               "Ein Systemaufruf ist fehlgeschlagen: " + reason(EAGAIN));
     EXPECT_EQ(describedFailureOf([] { throw std::system_error(ENOSPC, std::system_category(), "Schreiben fehlgeschlagen"); }),
               "Schreiben fehlgeschlagen: " + reason(ENOSPC));
+}
+
+TEST(ErrorDescription, TheJobDatabasesEnglishTextsAreSaidInGerman) {
+    const test::TempDirectory folder;
+    // Beyond SQLite's 512 bytes for a path the file exists but cannot be opened.
+    const auto deep = folder / std::string(200, 'a') / std::string(200, 'b') / std::string(200, 'c');
+    std::filesystem::create_directories(deep);
+    { std::ofstream(folder / "kaputt.sqlite") << std::string(4096, 'x'); }
+    struct Case {
+        std::filesystem::path file;
+        std::string described;
+    };
+    for (const Case& c : {Case{deep / "jobs.sqlite", "Die Datenbankdatei kann nicht geöffnet werden."},
+                          Case{folder / "kaputt.sqlite", "Die Datenbankdatei ist beschädigt oder keine Datenbank."}}) {
+        EXPECT_EQ(describedFailureOf([&] { SQLiteJobStore store(c.file); }), c.described) << c.file;
+    }
+    // The store's own German texts stay.
+    EXPECT_EQ(describedFailureOf([] { throw MeetingError::database("SQLite ist geschlossen."); }), "SQLite ist geschlossen.");
 }
 
 TEST(ErrorDescription, GermanMessagesStayAsTheyAre) {

@@ -270,7 +270,7 @@ TEST_F(MeetingEditors, TheRenameSheetStoresTheTrimmedTitleAndClosesOrShowsWhy) {
     pressReturn(sheet->titleField());
     ASSERT_TRUE(sheet->isVisible());
     EXPECT_TRUE(sheet->errorNotice()->isVisible());
-    EXPECT_TRUE(sheet->errorNotice()->text().startsWith("Umbenennen fehlgeschlagen: ")) << sheet->errorNotice()->text().toStdString();
+    EXPECT_TRUE(sheet->errorNotice()->text().toStdString().starts_with("Die Datei „" + file.string() + "“ konnte nicht gespeichert werden: ")) << sheet->errorNotice()->text().toStdString();
     EXPECT_EQ(sheet->titleField()->text(), " Kundentermin ");
 
     std::filesystem::remove_all(file);

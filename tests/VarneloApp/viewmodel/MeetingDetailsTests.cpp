@@ -174,7 +174,7 @@ TEST_F(MeetingDetails, ALibraryFileThatCannotBeReplacedKeepsTheDraftsUntilItCanB
     harness.main.advance(60s);
 
     ASSERT_TRUE(model->errorMessage().has_value());
-    EXPECT_TRUE(model->errorMessage()->starts_with("Umbenennen fehlgeschlagen: ")) << *model->errorMessage();
+    EXPECT_TRUE(model->errorMessage()->starts_with("Die Datei „" + file.string() + "“ konnte nicht gespeichert werden: ")) << *model->errorMessage();
     EXPECT_TRUE(model->errorMessage()->ends_with(std::string(": ") + std::strerror(EISDIR))) << *model->errorMessage();
     EXPECT_EQ(model->noteDrafts().at(first), "Wichtig");
     EXPECT_EQ(stored(first).notes, "");

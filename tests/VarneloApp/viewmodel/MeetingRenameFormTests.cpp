@@ -67,7 +67,7 @@ TEST_F(MeetingRename, AFailedSaveKeepsTheTextShowsWhyAndChangesNothing) {
     std::filesystem::create_directories(file / "blockiert");
     EXPECT_FALSE(form.save(*model));
     ASSERT_TRUE(form.saveError().has_value());
-    EXPECT_TRUE(form.saveError()->starts_with("Umbenennen fehlgeschlagen: ")) << *form.saveError();
+    EXPECT_TRUE(form.saveError()->starts_with("Die Datei „" + file.string() + "“ konnte nicht gespeichert werden: ")) << *form.saveError();
     EXPECT_EQ(form.title(), "Planung");
     EXPECT_EQ(entry().title, "Neues Meeting");
 

@@ -138,7 +138,7 @@ TEST_F(SessionEvents, AStateThatCannotBeStoredBecomesAWarningAndTheLibraryStaysA
 
     Probe::recordState(*model, MeetingEntry::completed);
     ASSERT_TRUE(model->warning().has_value());
-    EXPECT_TRUE(model->warning()->starts_with("Umbenennen fehlgeschlagen: ")) << *model->warning();
+    EXPECT_TRUE(model->warning()->starts_with("Die Datei „" + file.string() + "“ konnte nicht gespeichert werden: ")) << *model->warning();
     EXPECT_EQ(model->libraryState(), before);
 }
 
