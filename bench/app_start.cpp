@@ -34,6 +34,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int largeLibraryMeetings = 5'000;
 constexpr int pairs = 9;
 constexpr const char* childFlag = "--measured-start";
+// Before the time in the measured process's output, which also holds what Qt writes to stderr.
+constexpr const char* paintMark = "first-paint";
 
 // Prints the time of the first paint of anything in `window` and ends the process there.
 class FirstPaint : public QObject {
@@ -44,7 +46,7 @@ public:
         if (event->type() != QEvent::Paint) return false;
         auto* widget = qobject_cast<QWidget*>(target);
         if (widget == nullptr || widget->window() != &window_) return false;
-        std::printf("%lld\n", static_cast<long long>(Clock::now().time_since_epoch().count()));
+        std::printf("%s %lld\n", paintMark, static_cast<long long>(Clock::now().time_since_epoch().count()));
         std::fflush(stdout);
         std::_Exit(0);
     }
@@ -95,12 +97,16 @@ double startToFirstPaint(const std::string& program, const std::filesystem::path
         {"QT_QPA_PLATFORM", "offscreen"},
         {"LANG", "de_DE.UTF-8"},
     };
+    std::filesystem::remove(output);
     const auto started = Clock::now();
     test::ChildProcess child({program, childFlag}, environment, output);
     child.wait();
     std::ifstream file(output);
     long long painted = 0;
-    if (!(file >> painted)) throw std::runtime_error("the measured start did not paint its main window");
+    for (std::string word; file >> word;) {
+        if (word == paintMark && file >> painted) break;
+    }
+    if (painted == 0) throw std::runtime_error("the measured start did not paint its main window");
     return std::chrono::duration<double, std::milli>(Clock::duration(painted) - started.time_since_epoch()).count();
 }
 
