@@ -50,6 +50,9 @@ bool LibraryWriter::isWriting() const { return state_->outstanding > 0 || state_
 
 void LibraryWriter::runAndWait(const std::function<void(MeetingLibrary&)>& work) {
     queue_.runAndWait([&] { work(library_); });
+    // The library's own operations write the whole snapshot when they succeed, so the file
+    // holds what an earlier failed write left out.
+    state_->lastWriteFailed = false;
 }
 
 // One task writes whatever is held when it runs: the changes that arrived while the previous

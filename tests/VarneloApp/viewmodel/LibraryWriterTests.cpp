@@ -77,12 +77,15 @@ TEST(LibraryWriter, ChangesMadeWhileAWriteRunsAreWrittenTogetherAsTheLatestInOrd
 }
 
 TEST(LibraryWriter, AFailedWriteIsReportedAndTheNextWriteHoldsItsChangeAgain) {
+    // How the change of the failed write reaches the file afterwards.
+    enum class Then { anotherChange, aChangeThatWaits, waitingForTheWriter };
     struct Case {
         const char* name;
-        // How the change of the failed write reaches the file afterwards.
-        bool byAnotherChange;
+        Then then;
     };
-    for (const Case& c : {Case{"the next change", true}, Case{"waiting for the writer", false}}) {
+    for (const Case& c : {Case{"the next change", Then::anotherChange},
+                          Case{"a change that waits for its write", Then::aChangeThatWaits},
+                          Case{"waiting for the writer", Then::waitingForTheWriter}}) {
         SCOPED_TRACE(c.name);
         WriterFixture fixture;
         fixture.disk.failNextSync();
@@ -94,9 +97,12 @@ TEST(LibraryWriter, AFailedWriteIsReportedAndTheNextWriteHoldsItsChangeAgain) {
         EXPECT_EQ(fixture.storedTitle(), "Planung") << "the file stays whole";
         EXPECT_TRUE(fixture.writer->isWriting()) << "the change is not in the file";
 
-        if (c.byAnotherChange) {
-            fixture.writer->update([](LibrarySnapshot& snapshot) { snapshot.meetings.at(0).pinned = true; });
+        const auto pin = [](LibrarySnapshot& snapshot) { snapshot.meetings.at(0).pinned = true; };
+        if (c.then == Then::anotherChange) {
+            fixture.writer->update(pin);
             ASSERT_TRUE(fixture.settle());
+        } else if (c.then == Then::aChangeThatWaits) {
+            fixture.writer->runAndWait([&](MeetingLibrary& library) { library.update(pin); });
         } else {
             bool written = false;
             fixture.writer->whenWritten([&written] { written = true; });
