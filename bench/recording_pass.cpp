@@ -7,13 +7,15 @@
 // Printed as a ratio to one frame at 60 Hz (16.7 ms; goal: at most 1), and beside it the ratio
 // to writing the same library bytes atomically by hand, the floor of any update that writes
 // the file. The counter processor_ms is the part the main thread spent computing; the rest of
-// its time it waited, mostly for the file to reach the disk.
+// its time it waited, mostly for the file to reach the disk. The same is measured on a slow
+// disk whose every sync takes 200 ms (a laptop disk under load, a USB drive, a network home).
 #include "MeetingCore/DurableFiles.hpp"
 #include "MeetingCore/JsonCoding.hpp"
 
 #include "FullMeetingLibrary.hpp"
 #include "RatioReporter.hpp"
 #include "VarneloApp/viewmodel/RecorderHarness.hpp"
+#include "support/SlowSyncFileSystem.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -31,11 +33,14 @@ using Clock = std::chrono::steady_clock;
 // Two tracks of 10-second chunks for three hours.
 constexpr int chunksPerTrack = 3 * 360;
 constexpr double frameSeconds = 1.0 / 60;
+constexpr auto slowSync = std::chrono::milliseconds(200);
 
 // A recording three hours in, on a fake capture, in a data folder with the full library.
 class ThreeHourRecording {
 public:
-    ThreeHourRecording() {
+    // `libraryFiles`: what "library.json" is written through; the real file system when null.
+    explicit ThreeHourRecording(FileSystem* libraryFiles = nullptr) {
+        harness_.libraryFiles = libraryFiles;
         harness_.seedLibrary(bench::fillWithFullMeetings);
         RecorderViewModel& model = harness_.make();
         model.setConsentConfirmed(true);
@@ -109,8 +114,13 @@ ThreeHourRecording& recording() {
     return shared;
 }
 
-void committedChunkAtThreeHours(benchmark::State& state) {
-    ThreeHourRecording& three = recording();
+ThreeHourRecording& recordingOnASlowDisk() {
+    static test::SlowSyncFileSystem disk(slowSync);
+    static ThreeHourRecording shared(&disk);
+    return shared;
+}
+
+void committedChunk(benchmark::State& state, ThreeHourRecording& three) {
     std::chrono::duration<double> processor{};
     for (auto _ : state) {
         const ThreeHourRecording::Cost cost = three.nextChunk();
@@ -128,8 +138,15 @@ void atomicWriteOfTheLibrary(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(bytes.size());
 }
 
+void committedChunkAtThreeHours(benchmark::State& state) { committedChunk(state, recording()); }
+void committedChunkOnASlowDisk(benchmark::State& state) { committedChunk(state, recordingOnASlowDisk()); }
+
 BENCHMARK(committedChunkAtThreeHours)
     ->Name("committed chunk at three hours, 1,000 meetings")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(committedChunkOnASlowDisk)
+    ->Name("committed chunk at three hours, 1,000 meetings, 200 ms syncs")
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(atomicWriteOfTheLibrary)->Name("atomic write of the library's bytes")->Unit(benchmark::kMillisecond);
@@ -146,6 +163,12 @@ int main(int argc, char** argv) {
         std::printf("recording_pass: main-thread time per committed chunk = %.2f ms; / one 60 Hz frame (16.7 ms) = "
                     "%.2f (goal <= 1)\n",
                     chunk * 1000, chunk / frameSeconds);
+    }
+    const double slow = reporter.seconds["committed chunk at three hours, 1,000 meetings, 200 ms syncs"];
+    if (slow > 0) {
+        std::printf("recording_pass: the same with every sync taking 200 ms = %.2f ms; / one 60 Hz frame = %.2f "
+                    "(goal <= 1)\n",
+                    slow * 1000, slow / frameSeconds);
     }
     if (chunk > 0 && write > 0) {
         std::printf("recording_pass: / atomic write of the library's bytes = %.2f\n", chunk / write);

@@ -98,15 +98,46 @@ MeetingLibrary::MeetingLibrary(const std::filesystem::path& root, FileSystem& fi
     if (fileBytes_) snapshot_ = LibrarySnapshot::decoded(*fileBytes_);
 }
 
-void MeetingLibrary::update(const std::function<void(LibrarySnapshot&)>& body) {
+MeetingLibrary::Staged MeetingLibrary::checked(const std::function<void(LibrarySnapshot&)>& body) const {
     LibrarySnapshot changed = snapshot_;
     body(changed);
     const std::vector<std::optional<std::size_t>> unchanged = changed.unchangedIn(snapshot_);
     changed.validateChange(entryTexts_ ? &snapshot_ : nullptr, unchanged);
     std::vector<std::string> texts = entryTexts(changed, unchanged);
-    write(fileBytes(changed, texts));
-    snapshot_ = std::move(changed);
-    entryTexts_ = std::move(texts);
+    Bytes bytes = fileBytes(changed, texts);
+    return Staged{std::move(changed), std::move(texts), std::move(bytes)};
+}
+
+void MeetingLibrary::adopt(Staged staged) {
+    snapshot_ = std::move(staged.snapshot);
+    entryTexts_ = std::move(staged.entryTexts);
+}
+
+void MeetingLibrary::update(const std::function<void(LibrarySnapshot&)>& body) {
+    Staged staged = checked(body);
+    write(std::move(staged.bytes));
+    adopt(std::move(staged));
+}
+
+Bytes MeetingLibrary::stage(const std::function<void(LibrarySnapshot&)>& body) {
+    Staged staged = checked(body);
+    Bytes bytes = std::move(staged.bytes);
+    adopt(std::move(staged));
+    return bytes;
+}
+
+std::optional<MeetingLibrary::StagedMeeting> MeetingLibrary::checkedMeeting(
+    const Uuid& id, const std::function<void(MeetingEntry&)>& change) const {
+    const auto found = std::find_if(snapshot_.meetings.begin(), snapshot_.meetings.end(),
+                                    [&](const MeetingEntry& entry) { return entry.id == id; });
+    if (found == snapshot_.meetings.end()) return std::nullopt;
+    MeetingEntry changed = *found;
+    change(changed);
+    if (changed.id != id) throw MeetingError::invalidData("Ungültige Bibliotheksdaten.");
+    snapshot_.validateMeeting(changed, &*found);
+    std::string text = writeJson(encodeJson(changed));
+    return StagedMeeting{static_cast<std::size_t>(found - snapshot_.meetings.begin()), std::move(changed),
+                         std::move(text)};
 }
 
 void MeetingLibrary::updateMeeting(const Uuid& id, const std::function<void(MeetingEntry&)>& change) {
@@ -116,22 +147,30 @@ void MeetingLibrary::updateMeeting(const Uuid& id, const std::function<void(Meet
             if (MeetingEntry* entry = snapshot.meeting(id)) change(*entry);
         });
     }
-    const auto found = std::find_if(snapshot_.meetings.begin(), snapshot_.meetings.end(),
-                                    [&](const MeetingEntry& entry) { return entry.id == id; });
-    if (found == snapshot_.meetings.end()) return;
-    MeetingEntry changed = *found;
-    change(changed);
-    if (changed.id != id) throw MeetingError::invalidData("Ungültige Bibliotheksdaten.");
-    snapshot_.validateMeeting(changed, &*found);
-    std::string& text = (*entryTexts_)[static_cast<std::size_t>(found - snapshot_.meetings.begin())];
-    std::string previousText = std::exchange(text, writeJson(encodeJson(changed)));
+    std::optional<StagedMeeting> staged = checkedMeeting(id, change);
+    if (!staged) return;
+    std::string& text = (*entryTexts_)[staged->index];
+    std::string previousText = std::exchange(text, std::move(staged->text));
     try {
         write(fileBytes(snapshot_, *entryTexts_));
     } catch (...) {
         text = std::move(previousText);
         throw;
     }
-    *found = std::move(changed);
+    snapshot_.meetings[staged->index] = std::move(staged->entry);
+}
+
+std::optional<Bytes> MeetingLibrary::stageMeeting(const Uuid& id, const std::function<void(MeetingEntry&)>& change) {
+    if (!entryTexts_) {
+        return stage([&](LibrarySnapshot& snapshot) {
+            if (MeetingEntry* entry = snapshot.meeting(id)) change(*entry);
+        });
+    }
+    std::optional<StagedMeeting> staged = checkedMeeting(id, change);
+    if (!staged) return std::nullopt;
+    (*entryTexts_)[staged->index] = std::move(staged->text);
+    snapshot_.meetings[staged->index] = std::move(staged->entry);
+    return fileBytes(snapshot_, *entryTexts_);
 }
 
 void MeetingLibrary::write(Bytes encoded) {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace varnelo {
@@ -53,6 +54,19 @@ public:
     // the entry's id fails with MeetingError invalidData "Ungültige Bibliotheksdaten.".
     void updateMeeting(const Uuid& id, const std::function<void(MeetingEntry&)>& change);
 
+    // The two halves of an update, for an owner that makes changes durable on a writer thread
+    // of its own so that its own thread never waits for the disk. `stage` checks like `update`
+    // and, when the checks pass, makes the result the snapshot at once and returns the bytes
+    // the file is to hold; a failure of `body` or of the checks changes nothing. `stageMeeting`
+    // is the same for `updateMeeting`: no value when no entry has the id.
+    Bytes stage(const std::function<void(LibrarySnapshot&)>& body);
+    std::optional<Bytes> stageMeeting(const Uuid& id, const std::function<void(MeetingEntry&)>& change);
+    // Replaces the file with staged bytes, as `update` writes it (after a late failure the old
+    // bytes go back). It touches only the file, never the snapshot, so it may run on another
+    // thread than the one that stages, as long as one thread at a time writes: this one, or
+    // `update`, `updateMeeting` and `reconcile`.
+    void writeFile(Bytes bytes) { write(std::move(bytes)); }
+
     // Brings the library in line with the meeting folders below `meetingsFolder` ("Meetings")
     // and the chunks the chunk store's recovery found, in one update: a meeting folder without
     // an entry gets one made from its "session.json"; every entry's chunk count becomes the
@@ -75,6 +89,22 @@ public:
                                             FileSystem& files = FileSystem::real());
 
 private:
+    // A checked change of the whole snapshot, not yet adopted.
+    struct Staged {
+        LibrarySnapshot snapshot;
+        std::vector<std::string> entryTexts;
+        Bytes bytes;
+    };
+    // A checked change of one entry, not yet adopted.
+    struct StagedMeeting {
+        std::size_t index = 0;
+        MeetingEntry entry;
+        std::string text;
+    };
+
+    Staged checked(const std::function<void(LibrarySnapshot&)>& body) const;
+    void adopt(Staged staged);
+    std::optional<StagedMeeting> checkedMeeting(const Uuid& id, const std::function<void(MeetingEntry&)>& change) const;
     std::vector<std::string> entryTexts(const LibrarySnapshot& changed,
                                         const std::vector<std::optional<std::size_t>>& unchanged) const;
     static Bytes fileBytes(const LibrarySnapshot& snapshot, const std::vector<std::string>& entryTexts);

@@ -6,7 +6,9 @@
 
 #include "RecorderHarness.hpp"
 #include "ScriptedQuitQuestions.hpp"
+#include "support/SlowSyncFileSystem.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,7 +20,9 @@ namespace {
 
 // A recorder with fakes at its ports, the quit coordinator over it, and every answer it gave.
 struct Quitting {
-    Quitting() {
+    // `libraryFiles`: what "library.json" is written through; the real file system when null.
+    explicit Quitting(FileSystem* libraryFiles = nullptr) {
+        harness.libraryFiles = libraryFiles;
         harness.make();
         coordinator.attach(harness.shared());
     }
@@ -75,6 +79,67 @@ TEST(QuitCoordinator, ARecordingIsStoppedAndSealedBeforeTheOneAnswer) {
     EXPECT_FALSE(quitting.model().hasCapture());
     EXPECT_EQ(quitting.questions.asked, 0);
     EXPECT_FALSE(quitting.model().preview().isEnabled());
+}
+
+// What "library.json" says of the meeting, read as the next launch would read it.
+MeetingEntry storedEntry(const test::RecorderHarness& harness, const Uuid& meeting) {
+    const MeetingLibrary library(harness.dataFolder());
+    const MeetingEntry* entry = library.snapshot().meeting(meeting);
+    return entry != nullptr ? *entry : MeetingEntry{};
+}
+
+// The disk hangs while 30 chunks are committed: the window shows each one at once, the file
+// gets all of them once the disk comes back (and, when the first write fails, the warning
+// says so and the next write carries what the failed one held). A quit then waits for the
+// library to be in the file before it answers.
+TEST(QuitCoordinator, AQuitWaitsForTheLibraryWritesASlowDiskHoldsBack) {
+    for (const bool firstWriteFails : {false, true}) {
+        SCOPED_TRACE(firstWriteFails ? "the first held write fails" : "every write succeeds");
+        test::SlowSyncFileSystem disk;
+        Quitting quitting(&disk);
+        quitting.record();
+        RecorderViewModel& model = quitting.model();
+        test::RecorderHarness& harness = quitting.harness;
+        const Uuid meeting = model.activeSessionID().value_or(Uuid());
+        ASSERT_TRUE(harness.runUntil([&] { return !model.isWritingLibrary(); }));
+
+        disk.hold();
+        if (firstWriteFails) disk.failNextSync();
+        const int syncsBefore = disk.syncCount();
+        for (int index = 0; index < 30; ++index) {
+            harness.capture()->commit(AudioSource::meeting, 10.0 * index, 10);
+            harness.main.runUntilIdle();
+            ASSERT_EQ(model.libraryState().meeting(meeting)->chunkCount, index + 1) << "shown in the same turn";
+        }
+        EXPECT_EQ(storedEntry(harness, meeting).chunkCount, 0) << "the disk has not taken anything yet";
+        EXPECT_TRUE(model.isWritingLibrary());
+        disk.release();
+        ASSERT_TRUE(harness.runUntil([&] { return !model.isWritingLibrary(); }));
+        EXPECT_LT(disk.syncCount() - syncsBefore, 30) << "changes made during a write are written together";
+        EXPECT_EQ(storedEntry(harness, meeting).chunkCount, 30);
+        EXPECT_EQ(storedEntry(harness, meeting).duration, 300);
+        if (firstWriteFails) {
+            EXPECT_THAT(model.warning().value_or(""), ::testing::HasSubstr("Synchronisieren fehlgeschlagen"));
+        } else {
+            EXPECT_FALSE(model.warning()) << *model.warning();
+        }
+
+        // The stop's last library change waits on the hanging disk: no answer until it is written.
+        disk.hold();
+        const int syncsBeforeQuit = disk.syncCount();
+        EXPECT_EQ(quitting.request(), QuitReply::later);
+        ASSERT_TRUE(harness.runUntil([&] { return disk.syncCount() > syncsBeforeQuit; }));
+        harness.main.runUntilIdle();
+        EXPECT_TRUE(quitting.answers.empty());
+        disk.release();
+        ASSERT_TRUE(quitting.finish());
+        EXPECT_EQ(quitting.answers, std::vector<bool>{true});
+        EXPECT_FALSE(model.isWritingLibrary());
+        const MeetingEntry stored = storedEntry(harness, meeting);
+        EXPECT_EQ(stored.state, "completed");
+        EXPECT_EQ(stored.chunkCount, 30);
+        EXPECT_EQ(stored.duration, 300);
+    }
 }
 
 TEST(QuitCoordinator, AFailedStopAsksAndGoingBackKeepsTheCaptureForTheNextTry) {

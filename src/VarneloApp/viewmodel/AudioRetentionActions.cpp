@@ -147,7 +147,7 @@ std::exception_ptr RecorderViewModel::recordRemovedAudio(const std::vector<Uuid>
     try {
         if (!library_) throw MeetingError::storage(libraryUnavailable);
         const std::set<Uuid> ids(removed.begin(), removed.end());
-        library_->update([&](LibrarySnapshot& snapshot) {
+        updateLibraryAndWait([&](LibrarySnapshot& snapshot) {
             for (MeetingEntry& meeting : snapshot.meetings) {
                 if (ids.contains(meeting.id)) meeting.chunkCount = 0;
             }

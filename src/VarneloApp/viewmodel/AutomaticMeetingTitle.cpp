@@ -70,7 +70,7 @@ void RecorderViewModel::applyAutomaticTitle(const Uuid& id) {
         // Reading the file checks nothing; the title passes the model's checks again here.
         const MeetingTitleArtifact checked(stored->transcriptFingerprint(), stored->title());
         if (!library_) throw MeetingError::storage(libraryUnavailable);
-        library_->update([&](LibrarySnapshot& snapshot) {
+        updateLibraryAndWait([&](LibrarySnapshot& snapshot) {
             // By the stored entry: a name the user gave meanwhile is never overwritten.
             MeetingEntry* current = snapshot.meeting(id);
             if (!current || !current->needsAutomaticTitle()) return;

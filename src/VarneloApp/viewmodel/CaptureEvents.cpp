@@ -63,10 +63,13 @@ void RecorderViewModel::countInEntry(const Uuid& meeting, const AudioChunk& chun
         return;
     }
     try {
-        library_->updateMeeting(meeting, [&](MeetingEntry& entry) {
-            entry.chunkCount += 1;
-            entry.duration = std::max(entry.duration, chunk.endSeconds());
-        });
+        libraryWriter_->updateMeeting(
+            meeting,
+            [&](MeetingEntry& entry) {
+                entry.chunkCount += 1;
+                entry.duration = std::max(entry.duration, chunk.endSeconds());
+            },
+            reportingWriteFailure(&RecorderViewModel::warning_));
         publishMeeting(meeting);
     } catch (...) {
         assign(warning_, std::optional(describeError(std::current_exception())), RecorderChange::messages);

@@ -101,9 +101,11 @@ void RecorderViewModel::recoveryScanned(RecoveryReport report, Done done) {
     std::vector<std::string> problems = std::move(report.problems);
     if (library_) {
         try {
-            for (std::string& skipped : library_->reconcile(store_->root(), report.chunks)) {
-                addSkippedFolder(problems, std::move(skipped));
-            }
+            std::vector<std::string> skippedFolders;
+            libraryWriter_->runAndWait([&](MeetingLibrary& library) {
+                skippedFolders = library.reconcile(store_->root(), report.chunks);
+            });
+            for (std::string& skipped : skippedFolders) addSkippedFolder(problems, std::move(skipped));
         } catch (...) {
             return recoveryEnded(std::current_exception(), done);
         }

@@ -29,7 +29,7 @@ bool RecorderViewModel::editMeeting(const Uuid& id, const std::function<void(Mee
         return false;
     }
     try {
-        library_->update([&](LibrarySnapshot& snapshot) {
+        updateLibraryAndWait([&](LibrarySnapshot& snapshot) {
             MeetingEntry* entry = snapshot.meeting(id);
             if (!entry) throw MeetingError::invalidData("Meeting nicht gefunden.");
             change(*entry);
@@ -157,14 +157,14 @@ void RecorderViewModel::forgetMeeting(const MeetingEntry& entry) {
     if (!library_) throw MeetingError::storage(libraryUnavailable);
     const auto& meetings = library_->snapshot().meetings;
     const auto position = std::find(meetings.begin(), meetings.end(), entry) - meetings.begin();
-    library_->update([&](LibrarySnapshot& snapshot) {
+    updateLibraryAndWait([&](LibrarySnapshot& snapshot) {
         std::erase_if(snapshot.meetings, [&](const MeetingEntry& meeting) { return meeting.id == entry.id; });
     });
     if (!database_) return;
     try {
         database_->forgetSession(entry.id);
     } catch (...) {
-        library_->update([&](LibrarySnapshot& snapshot) {
+        updateLibraryAndWait([&](LibrarySnapshot& snapshot) {
             snapshot.meetings.insert(snapshot.meetings.begin() + position, entry);
         });
         throw;

@@ -139,7 +139,7 @@ std::optional<std::string> RecorderViewModel::saveCustomFields(const std::vector
     try {
         const std::vector<MeetingFieldDefinition> checked = MeetingFieldDefinition::validated(definitions);
         if (!library_) return std::string(libraryUnavailable);
-        library_->update([&](LibrarySnapshot& snapshot) {
+        updateLibraryAndWait([&](LibrarySnapshot& snapshot) {
             // Stored values keep the names their fields had until now, so a deleted field's
             // values stay readable under its old name.
             const std::vector<MeetingFieldDefinition> previous = fieldDefinitions(snapshot);

@@ -14,7 +14,7 @@ bool RecorderViewModel::createProject(const std::string& name) {
     const MeetingProject project{Uuid::random(), trimmed};
     try {
         if (!library_) throw MeetingError::storage(libraryUnavailable);
-        library_->update([&](LibrarySnapshot& snapshot) { snapshot.projects.push_back(project); });
+        updateLibraryAndWait([&](LibrarySnapshot& snapshot) { snapshot.projects.push_back(project); });
     } catch (...) {
         assign(errorMessage_, describeError(std::current_exception()), RecorderChange::messages);
         return false;

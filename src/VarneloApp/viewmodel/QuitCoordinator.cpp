@@ -57,7 +57,15 @@ void QuitCoordinator::stopAndAnswer(const std::shared_ptr<RecorderViewModel>& mo
     });
 }
 
+// A quit goes ahead only once every accepted library change is in the file.
 void QuitCoordinator::answer(bool quit) {
+    if (const auto model = model_.lock(); quit && model) {
+        return model->whenLibraryWritten([this] { deliver(true); });
+    }
+    deliver(quit);
+}
+
+void QuitCoordinator::deliver(bool quit) {
     finishing_ = false;
     const Answer answer = std::exchange(answer_, {});
     if (answer) answer(quit);

@@ -16,8 +16,8 @@ class RecorderViewModel;
 // The one place every quit request of the app goes through: the menus, the tray, closing the
 // main window without a tray, termination signals and the session manager. It answers each
 // request now, cancel or later; a request answered later is finished on the main thread (the
-// start cancelled and waited for, the preview switched off, the recording stopped and sealed)
-// and then answered exactly once. While one is finishing, further requests change nothing.
+// start cancelled and waited for, the preview switched off, the recording stopped and sealed,
+// the library's writes waited for) and then answered exactly once. While one is finishing, further requests change nothing.
 //
 // It holds the view model weakly between requests (the application owns it) and strongly
 // while it finishes one, so the recording is sealed before the answer.
@@ -49,6 +49,7 @@ private:
     void finish(const std::shared_ptr<RecorderViewModel>& model);
     void stopAndAnswer(const std::shared_ptr<RecorderViewModel>& model);
     void answer(bool quit);
+    void deliver(bool quit);
     void retryInsisting();
 
     Executor& main_;

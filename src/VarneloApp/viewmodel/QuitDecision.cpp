@@ -5,7 +5,7 @@ namespace varnelo {
 QuitReply QuitDecision::reply(const QuitState& state) {
     if (!state.hasModel) return QuitReply::now;
     if ((state.isBusy && !state.isStarting) || state.isStopping) return QuitReply::cancel;
-    if (state.unsavedDetails || finishing(state) != Finishing::none) return QuitReply::later;
+    if (state.unsavedDetails || state.writingLibrary || finishing(state) != Finishing::none) return QuitReply::later;
     return QuitReply::now;
 }
 

@@ -11,7 +11,8 @@ namespace varnelo {
 // starting a recording, or while a stop is being carried out, the quit is refused: cutting a
 // finalisation short would leave the meeting to the next launch's recovery. Otherwise unsaved
 // meeting details, a recording being started, a recording or a capture left over from a
-// failed stop, and a running level preview each hold the quit until they are dealt with.
+// failed stop, a running level preview and library changes not yet in the file each hold the
+// quit until they are dealt with.
 class QuitDecision {
 public:
     // How a quit that is held is finished, once the question about unsaved details allowed it.

@@ -19,6 +19,7 @@ QuitState QuitState::of(const RecorderViewModel* model) {
         .previewActive = model->preview().isEnabled() || model->preview().isTransitioning(),
         .unsavedDetails = std::any_of(meetings.begin(), meetings.end(),
                                       [model](const MeetingEntry& entry) { return model->hasDetailChanges(entry); }),
+        .writingLibrary = model->isWritingLibrary(),
     };
 }
 

@@ -19,6 +19,8 @@ struct QuitState {
     bool previewActive = false;
     // A meeting has notes or details that differ from what is stored.
     bool unsavedDetails = false;
+    // An accepted library change is not yet known to be in "library.json".
+    bool writingLibrary = false;
 
     // The state of `model`; no model gives the state without one.
     static QuitState of(const RecorderViewModel* model);

@@ -3,6 +3,7 @@
 #include "MeetingCore/AudioInputSelection.hpp"
 #include "MeetingCore/DataDirectoryPreference.hpp"
 #include "MeetingCore/DurableFiles.hpp"
+#include "MeetingCore/MeetingError.hpp"
 #include "MeetingCore/MeetingFolder.hpp"
 #include "VarneloApp/support/ErrorDescription.hpp"
 #include "VarneloApp/support/RunOn.hpp"
@@ -76,7 +77,8 @@ void RecorderViewModel::open(const std::optional<std::filesystem::path>& storage
 
     if (applicationLock_) {
         try {
-            library_ = std::make_unique<MeetingLibrary>(root_);
+            library_ = std::make_unique<MeetingLibrary>(root_, ports_.libraryFiles);
+            libraryWriter_ = std::make_unique<LibraryWriter>(*library_, ports_.main);
             libraryState_ = library_->snapshot();
         } catch (...) {
             errorMessage_ = libraryPrefix + describeError(std::current_exception());
@@ -162,6 +164,23 @@ void RecorderViewModel::clearErrorMessage() { assign(errorMessage_, std::nullopt
 
 void RecorderViewModel::publishLibrary() {
     if (library_) assign(libraryState_, library_->snapshot(), RecorderChange::library);
+}
+
+Completion RecorderViewModel::reportingWriteFailure(std::optional<std::string> RecorderViewModel::*message) {
+    return [weak = weak_from_this(), message](std::exception_ptr error) {
+        const auto model = weak.lock();
+        if (model && error) model->assign((*model).*message, std::optional(describeError(error)), RecorderChange::messages);
+    };
+}
+
+void RecorderViewModel::updateLibraryAndWait(const std::function<void(LibrarySnapshot&)>& body) {
+    if (!libraryWriter_) throw MeetingError::storage(libraryUnavailable);
+    libraryWriter_->runAndWait([&](MeetingLibrary& library) { library.update(body); });
+}
+
+void RecorderViewModel::whenLibraryWritten(std::function<void()> done) {
+    if (!libraryWriter_) return ports_.main.post(std::move(done));
+    libraryWriter_->whenWritten(std::move(done));
 }
 
 // Derived values --------------------------------------------------------------------------------

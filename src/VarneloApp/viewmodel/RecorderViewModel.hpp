@@ -5,6 +5,7 @@
 #include "MeetingCore/AudioRetentionPolicy.hpp"
 #include "MeetingCore/Date.hpp"
 #include "MeetingCore/DurableChunkStore.hpp"
+#include "MeetingCore/FileSystem.hpp"
 #include "MeetingCore/LibrarySnapshot.hpp"
 #include "MeetingCore/MeetingEntry.hpp"
 #include "MeetingCore/MeetingExport.hpp"
@@ -30,6 +31,7 @@
 #include "VarneloApp/support/TaskHandle.hpp"
 #include "VarneloApp/viewmodel/DesktopShell.hpp"
 #include "VarneloApp/viewmodel/DesktopTrash.hpp"
+#include "VarneloApp/viewmodel/LibraryWriter.hpp"
 #include "VarneloApp/viewmodel/RecorderChange.hpp"
 #include "VarneloApp/viewmodel/RecorderDialogs.hpp"
 #include "VarneloApp/viewmodel/SessionEventKind.hpp"
@@ -92,6 +94,8 @@ public:
         // controller and the reprocessing's model check.
         std::filesystem::path models;
         std::filesystem::path workers;
+        // The file system "library.json" is written through (tests hand in a slow or failing one).
+        FileSystem& libraryFiles = FileSystem::real();
     };
 
     static constexpr double previewDeadlineSeconds = 12.0;
@@ -187,6 +191,11 @@ public:
     DurableChunkStore* store() const { return store_.get(); }
     SQLiteJobStore* database() const { return database_.get(); }
     MeetingLibrary* library() const { return library_.get(); }
+    // Some accepted library change is not yet in "library.json" (its write runs, waits or
+    // failed last).
+    bool isWritingLibrary() const { return libraryWriter_ && libraryWriter_->isWriting(); }
+    // `done` runs on the main thread once the library's writer holds nothing any more.
+    void whenLibraryWritten(std::function<void()> done);
     InferenceController& inference() const { return *inference_; }
     AudioPreviewController& preview() const { return *preview_; }
 
@@ -302,6 +311,12 @@ private:
     void event(std::string_view kind, const std::optional<std::string>& detail);
     void logEvent(std::string_view kind, const std::optional<std::string>& detail);
     void recordState(std::string_view state);
+    // For the writer's report of a change already shown: a failed write appears in `message`
+    // as a refused change would have.
+    Completion reportingWriteFailure(std::optional<std::string> RecorderViewModel::*message);
+    // A library update whose failure must leave the snapshot as it was: written behind the
+    // changes the writer holds while the main thread waits. Throws what the update threw.
+    void updateLibraryAndWait(const std::function<void(LibrarySnapshot&)>& body);
 
     // Capture events and job planning.
     void handle(const CaptureEvent& event);
@@ -382,6 +397,8 @@ private:
     std::unique_ptr<DurableChunkStore> store_;
     std::unique_ptr<SQLiteJobStore> database_;
     std::unique_ptr<MeetingLibrary> library_;
+    // Present exactly when `library_` is; goes first, waiting for what it holds.
+    std::unique_ptr<LibraryWriter> libraryWriter_;
     std::shared_ptr<AudioPreviewController> preview_;
     std::unique_ptr<InferenceController> inference_;
     ChangeObservers::Subscription inferenceObserver_;

@@ -148,7 +148,7 @@ void RecorderViewModel::createMeeting(const MeetingSession& session, bool automa
     TranscriptStorage::save(configuration, SpeechConfiguration::sessionURL(session.id, root_));
     assign(activeSessionID_, std::optional(session.id), RecorderChange::recording);
     if (!library_) throw MeetingError::storage(libraryUnavailable);
-    library_->update([&](LibrarySnapshot& snapshot) {
+    updateLibraryAndWait([&](LibrarySnapshot& snapshot) {
         snapshot.meetings.insert(snapshot.meetings.begin(), makeMeetingEntry(session, automaticTitle));
     });
     publishLibrary();

@@ -90,17 +90,26 @@ void RecorderViewModel::applyFinalisation(StopDone done, const Uuid& meeting, st
     assign(savedChunks_, static_cast<std::int64_t>(sessionChunks_.size()), RecorderChange::recording);
     double duration = 0;
     for (const AudioChunk& chunk : sessionChunks_) duration = std::max(duration, chunk.endSeconds());
+    // The entry shows the final counts at once; the stop ends once they are in the file.
+    const std::weak_ptr<RecorderViewModel> weak = weak_from_this();
     try {
         if (!library_) throw MeetingError::storage(libraryUnavailable);
-        library_->updateMeeting(meeting, [&](MeetingEntry& entry) {
-            entry.chunkCount = static_cast<std::int64_t>(sessionChunks_.size());
-            entry.duration = duration;
-        });
+        libraryWriter_->updateMeeting(
+            meeting,
+            [&](MeetingEntry& entry) {
+                entry.chunkCount = static_cast<std::int64_t>(sessionChunks_.size());
+                entry.duration = duration;
+            },
+            [weak, done](std::exception_ptr error) mutable {
+                const auto model = weak.lock();
+                if (!model) return;
+                if (error) return model->failStop(std::move(done), error);
+                model->finishStop(std::move(done));
+            });
     } catch (...) {
         return failStop(std::move(done), std::current_exception());
     }
     publishMeeting(meeting);
-    finishStop(std::move(done));
 }
 
 void RecorderViewModel::finishStop(StopDone done) {

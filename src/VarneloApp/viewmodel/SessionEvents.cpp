@@ -30,9 +30,11 @@ void RecorderViewModel::recordState(std::string_view state) {
     }
     const Uuid id = *activeSessionID_;
     try {
-        library_->update([&](LibrarySnapshot& snapshot) {
-            if (MeetingEntry* entry = snapshot.meeting(id)) entry->state = state;
-        });
+        libraryWriter_->update(
+            [&](LibrarySnapshot& snapshot) {
+                if (MeetingEntry* entry = snapshot.meeting(id)) entry->state = state;
+            },
+            reportingWriteFailure(&RecorderViewModel::warning_));
     } catch (...) {
         assign(warning_, describeError(std::current_exception()), RecorderChange::messages);
         return;

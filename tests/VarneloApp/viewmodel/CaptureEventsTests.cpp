@@ -64,6 +64,7 @@ TEST(CaptureEvents, CommittedChunksAreCountedOnceShownAsSavedAndPlannedIntoWindo
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->chunkCount, 15);
     EXPECT_EQ(entry->duration, 80) << "the later end of either track";
+    ASSERT_TRUE(steps::libraryWritten(harness));
     EXPECT_EQ(MeetingLibrary(harness.dataFolder()).snapshot(), model.libraryState());
     EXPECT_FALSE(model.warning());
 }

@@ -52,6 +52,7 @@ RecorderViewModel::Ports RecorderHarness::ports() {
         .dialogs = dialogs,
         .models = models,
         .workers = workers,
+        .libraryFiles = libraryFiles != nullptr ? *libraryFiles : FileSystem::real(),
     };
 }
 

@@ -84,6 +84,8 @@ public:
     // The real level preview's captures in place of the fakes, for tests on a sound server; set
     // before `make`.
     AudioPreviewController::MakeCapture levelPreviewCaptures;
+    // The file system "library.json" is written through; the real one when null. Set before `make`.
+    FileSystem* libraryFiles = nullptr;
     std::filesystem::path models = temp / "models";
     std::filesystem::path workers = temp / "workers";
 

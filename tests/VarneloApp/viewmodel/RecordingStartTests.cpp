@@ -100,6 +100,7 @@ TEST(RecordingStart, TurnsTheNewMeetingIntoARecordingSessionEntryAndRunningCaptu
         EXPECT_EQ(entry.state, "recording");
         EXPECT_EQ(entry.automaticTitlePending, c.automaticTitle);
         EXPECT_EQ(entry.metadata->participants, details.participants);
+        ASSERT_TRUE(steps::libraryWritten(harness));
         EXPECT_EQ(MeetingLibrary(harness.dataFolder()).snapshot(), model.libraryState()) << "the file holds what is shown";
         EXPECT_EQ(steps::events(harness, meeting), (std::vector<std::string>{"starting", "started"}));
     }

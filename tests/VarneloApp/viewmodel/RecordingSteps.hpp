@@ -52,6 +52,11 @@ inline bool stop(RecorderHarness& harness) {
     return result.value_or(false);
 }
 
+// Runs the main thread until every library change the view model accepted is in the file.
+inline bool libraryWritten(RecorderHarness& harness) {
+    return harness.runUntil([&harness] { return !harness.model().isWritingLibrary(); });
+}
+
 // Pauses, resumes, mutes or unmutes, and runs the main thread until the switch has ended.
 inline void toggle(RecorderHarness& harness, void (RecorderViewModel::*change)(RecorderViewModel::Done)) {
     bool ended = false;

@@ -56,6 +56,7 @@ TEST(RecordingStop, FinalisesTheMeetingFromWhatIsOnDiskAndHandsItToProcessing) {
     EXPECT_EQ(entry->state, "completed");
     EXPECT_EQ(entry->chunkCount, 9);
     EXPECT_EQ(entry->duration, 70);
+    ASSERT_TRUE(steps::libraryWritten(harness));
     EXPECT_EQ(MeetingLibrary(harness.dataFolder()).snapshot(), model.libraryState());
     EXPECT_EQ(steps::events(harness, meeting), (std::vector<std::string>{"starting", "started", "paused", "stopped"}));
     // Every window of the meeting is queued, the short last ones included; the other meeting's
@@ -167,6 +168,7 @@ TEST(RecordingStop, AFinalisationThatCannotUpdateTheLibraryIsAFailedStop) {
     auto& model = harness.model();
     const AudioChunk saved = harness.capture()->commit(AudioSource::meeting, 0, 10);
     harness.main.runUntilIdle();
+    ASSERT_TRUE(steps::libraryWritten(harness));
     // The library file's folder entry turns into a folder: every write of the library fails.
     std::filesystem::remove(harness.dataFolder() / "library.json");
     std::filesystem::create_directories(harness.dataFolder() / "library.json" / "blockiert");

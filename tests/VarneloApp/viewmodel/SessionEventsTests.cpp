@@ -33,6 +33,9 @@ protected:
     std::filesystem::path folder() const { return harness.dataFolder() / "Meetings" / session.id.text(); }
     std::vector<SessionEvent> log() const { return MeetingLibrary::events(folder()); }
     LibrarySnapshot onDisk() const { return LibrarySnapshot::read(harness.dataFolder() / "library.json"); }
+    bool libraryWritten() {
+        return harness.runUntil([this] { return !model->isWritingLibrary(); });
+    }
     ino_t libraryFileIdentity() const {
         struct stat info {};
         ::stat((harness.dataFolder() / "library.json").c_str(), &info);
@@ -116,6 +119,7 @@ TEST_F(SessionEvents, TheStateWordLandsInTheLibraryEntryOfTheMeetingBeingRecorde
     const auto subscription = model->observe(RecorderChange::library, [&] { ++libraryChanges; });
     Probe::recordState(*model, MeetingEntry::paused);
     EXPECT_EQ(model->libraryState().meeting(session.id)->state, "paused");
+    ASSERT_TRUE(libraryWritten());
     EXPECT_EQ(onDisk().meeting(session.id)->state, "paused");
     EXPECT_EQ(libraryChanges, 1);
 
@@ -124,22 +128,32 @@ TEST_F(SessionEvents, TheStateWordLandsInTheLibraryEntryOfTheMeetingBeingRecorde
     const ino_t file = libraryFileIdentity();
     Probe::setActiveSession(*model, Uuid::random());
     Probe::recordState(*model, MeetingEntry::completed);
+    ASSERT_TRUE(libraryWritten());
     EXPECT_NE(libraryFileIdentity(), file);
     EXPECT_EQ(onDisk(), before);
     EXPECT_EQ(model->libraryState(), before);
     EXPECT_EQ(model->warning(), std::nullopt);
 }
 
-TEST_F(SessionEvents, AStateThatCannotBeStoredBecomesAWarningAndTheLibraryStaysAsItWas) {
-    const LibrarySnapshot before = model->libraryState();
+// The state is shown at once and written behind the main thread's back; when the write fails,
+// the warning says why, the file's place is left as it was, and the state stays accepted for
+// the next write.
+TEST_F(SessionEvents, AStateThatCannotBeStoredBecomesAWarningAndTheFileStaysAsItWas) {
     const auto file = harness.dataFolder() / "library.json";
     std::filesystem::remove(file);
     std::filesystem::create_directories(file / "blockiert");
 
     Probe::recordState(*model, MeetingEntry::completed);
-    ASSERT_TRUE(model->warning().has_value());
+    EXPECT_EQ(model->libraryState().meeting(session.id)->state, "completed");
+    ASSERT_TRUE(harness.runUntil([this] { return model->warning().has_value(); }));
     EXPECT_TRUE(model->warning()->starts_with("Die Datei „" + file.string() + "“ konnte nicht gespeichert werden: ")) << *model->warning();
-    EXPECT_EQ(model->libraryState(), before);
+    EXPECT_TRUE(std::filesystem::is_directory(file / "blockiert"));
+    EXPECT_TRUE(model->isWritingLibrary()) << "the state is not in the file yet";
+
+    std::filesystem::remove_all(file);
+    Probe::recordState(*model, MeetingEntry::completed);
+    ASSERT_TRUE(libraryWritten());
+    EXPECT_EQ(onDisk().meeting(session.id)->state, "completed");
 }
 
 TEST(SessionEventsWithoutStorage, WithoutAChunkStoreNothingIsLoggedAndWithoutALibraryTheStateWarns) {
