@@ -68,22 +68,22 @@ void LibraryWriter::enqueue(Bytes bytes, Completion written) {
     ++state_->outstanding;
     if (taskWaiting) return;
     queue_.post([state = state_, &library = library_, &main = main_] {
-        Bytes bytes;
-        std::vector<Completion> written;
+        Bytes pending;
+        std::vector<Completion> completions;
         {
             std::lock_guard lock(state->mutex);
-            bytes = std::move(*state->held);
+            pending = std::move(*state->held);
             state->held.reset();
-            written = std::exchange(state->waiting, {});
+            completions = std::exchange(state->waiting, {});
         }
         std::exception_ptr error;
         try {
-            library.writeFile(std::move(bytes));
+            library.writeFile(std::move(pending));
         } catch (...) {
             error = std::current_exception();
         }
-        main.post([state, written = std::move(written), error]() mutable {
-            state->reported(std::move(written), error);
+        main.post([state, completions = std::move(completions), error]() mutable {
+            state->reported(std::move(completions), error);
         });
     });
 }
