@@ -119,7 +119,9 @@ TEST(QuitCoordinator, AQuitWaitsForTheLibraryWritesASlowDiskHoldsBack) {
         EXPECT_EQ(storedEntry(harness, meeting).chunkCount, 30);
         EXPECT_EQ(storedEntry(harness, meeting).duration, 300);
         if (firstWriteFails) {
-            EXPECT_THAT(model.warning().value_or(""), ::testing::HasSubstr("Synchronisieren fehlgeschlagen"));
+            const std::string library = (harness.dataFolder() / "library.json").string();
+            EXPECT_THAT(model.warning().value_or(""),
+                        ::testing::StartsWith("Die Datei „" + library + "“ konnte nicht gespeichert werden: "));
         } else {
             EXPECT_FALSE(model.warning()) << *model.warning();
         }
