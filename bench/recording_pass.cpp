@@ -6,13 +6,13 @@
 //
 // Printed as a ratio to one frame at 60 Hz (16.7 ms; goal: at most 1), and beside it the ratio
 // to writing the same library bytes atomically by hand, the floor of any update that writes
-// the file. The counter processor_ms is the part the main thread spent computing; the rest of
-// its time it waited, mostly for the file to reach the disk.
+// the file, the two taking turns. processor_ms is the part the main thread spent computing; the
+// rest of its time it waited, mostly for the file to reach the disk.
 #include "MeetingCore/DurableFiles.hpp"
 #include "MeetingCore/JsonCoding.hpp"
 
 #include "FullMeetingLibrary.hpp"
-#include "RatioReporter.hpp"
+#include "InterleavedRuns.hpp"
 #include "VarneloApp/viewmodel/RecorderHarness.hpp"
 
 #include <benchmark/benchmark.h>
@@ -109,47 +109,32 @@ ThreeHourRecording& recording() {
     return shared;
 }
 
-void committedChunkAtThreeHours(benchmark::State& state) {
-    ThreeHourRecording& three = recording();
-    std::chrono::duration<double> processor{};
-    for (auto _ : state) {
-        const ThreeHourRecording::Cost cost = three.nextChunk();
-        state.SetIterationTime(cost.wall.count());
-        processor += cost.processor;
-    }
-    state.counters["processor_ms"] =
-        benchmark::Counter(processor.count() * 1000, benchmark::Counter::kAvgIterations);
-}
-
-void atomicWriteOfTheLibrary(benchmark::State& state) {
-    const auto file = recording().libraryFile();
-    const Bytes bytes = DurableFiles::readFile(file);
-    for (auto _ : state) DurableFiles::replaceAtomically(file, bytes);
-    state.counters["bytes"] = static_cast<double>(bytes.size());
-}
-
-BENCHMARK(committedChunkAtThreeHours)
-    ->Name("committed chunk at three hours, 1,000 meetings")
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(atomicWriteOfTheLibrary)->Name("atomic write of the library's bytes")->Unit(benchmark::kMillisecond);
-
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    varnelo::bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double chunk = reporter.seconds["committed chunk at three hours, 1,000 meetings"];
-    const double write = reporter.seconds["atomic write of the library's bytes"];
-    if (chunk > 0) {
-        std::printf("recording_pass: main-thread time per committed chunk = %.2f ms; / one 60 Hz frame (16.7 ms) = "
-                    "%.2f (goal <= 1)\n",
-                    chunk * 1000, chunk / frameSeconds);
-    }
-    if (chunk > 0 && write > 0) {
-        std::printf("recording_pass: / atomic write of the library's bytes = %.2f\n", chunk / write);
-    }
-    benchmark::Shutdown();
+int main() {
+    using bench::InterleavedRuns;
+    ThreeHourRecording& three = recording();
+    std::chrono::duration<double> processor{};
+    int chunks = 0;
+    Bytes library;
+    enum { chunk, write };
+    const auto runs = InterleavedRuns::run(
+        {{"committed chunk at three hours, 1,000 meetings",
+          [&] {
+              const ThreeHourRecording::Cost cost = three.nextChunk();
+              processor += cost.processor;
+              ++chunks;
+              return cost.wall;
+          }},
+         // The library as it stands, so the recording never reads back an older one.
+         InterleavedRuns::timedAfter(
+             "atomic write of the library's bytes", [&] { library = DurableFiles::readFile(three.libraryFile()); },
+             [&] { DurableFiles::replaceAtomically(three.libraryFile(), library); })},
+        60, 3);
+    const double perChunk = runs.medianSeconds(chunk);
+    std::printf("recording_pass: main-thread time per committed chunk = %.2f ms; / one 60 Hz frame (16.7 ms) = "
+                "%.2f (goal <= 1); processor_ms %.2f\n",
+                perChunk * 1000, perChunk / frameSeconds, processor.count() * 1000 / chunks);
+    runs.printRatio("recording_pass: / atomic write of the library's bytes", chunk, write);
     return 0;
 }
