@@ -86,7 +86,7 @@ int main() {
     enum { libsoxr, converter };
     const auto runs = InterleavedRuns::run({InterleavedRuns::timed("one hour, libsoxr HQ alone", libsoxrAlone),
                                             InterleavedRuns::timed("one hour, PCMConverter", captureConverter)},
-                                           9);
+                                           15);
     runs.printRatio("capture_convert: PCMConverter / libsoxr HQ alone", converter, libsoxr, "<= 1.50");
     return 0;
 }

@@ -125,7 +125,7 @@ int main() {
         {InterleavedRuns::timed("bare llama.cpp loop", [&] { benchmark::DoNotOptimize(both.bare->generate()); }),
          InterleavedRuns::timed("LanguageModel::generate",
                                 [&] { benchmark::DoNotOptimize(both.runner->generate(prompt, false)); })},
-        40, 3);
+        24, 3);
     // Tokens per second of the runner over those of the bare loop: the bare loop's time over the runner's.
     runs.printRatio("summary_runner: tokens per second, runner / bare loop", bare, runner, ">= 0.95");
     std::printf("    %zu tokens per answer; runner %.0f tokens/s\n", both.tokensPerAnswer,

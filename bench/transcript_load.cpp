@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
                                        [&] { benchmark::DoNotOptimize(decodeResults(data)); }),
          bench::InterleavedRuns::timed(
              "load + fingerprint", [&] { benchmark::DoNotOptimize(SummaryArtifact::fingerprint(data.load())); })},
-        30, 2);
+        60, 2);
     runs.printRatio("transcript_load: load + fingerprint / decoding the results alone", load, decode, "<= 3");
     const double blocks = reporter.seconds["blocks + colours"];
     if (blocks > 0) std::printf("transcript_load: blocks + colours %.1f ms\n", blocks * 1000);
