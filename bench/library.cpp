@@ -110,7 +110,7 @@ void compareUpdates() {
                                     updated.library.update(
                                         [&](LibrarySnapshot& snapshot) { snapshot.meetings[500].pinned = pinned; });
                                 })},
-        120, 3);
+        300, 3);
     std::printf("library: %zu bytes\n", text.size());
     runs.printRatio("library: update of 1,000 meetings / atomic write of the same bytes", update, write);
 }
@@ -130,7 +130,7 @@ void compareSearches(const char* label, int passes, const char* goal) {
     const auto runs = InterleavedRuns::run(
         {way("plain substring search", [&] { return plainPass(segments); }),
          way("live search ranges", [&] { return livePass(segments, search); })},
-        1000, 20);
+        5000, 50);
     runs.printRatio(label, live, plain, goal);
 }
 
