@@ -130,7 +130,7 @@ int main() {
          InterleavedRuns::timedAfter(
              "atomic write of the library's bytes", [&] { library = DurableFiles::readFile(three.libraryFile()); },
              [&] { DurableFiles::replaceAtomically(three.libraryFile(), library); })},
-        60, 3);
+        300, 3);
     const double perChunk = runs.medianSeconds(chunk);
     std::printf("recording_pass: main-thread time per committed chunk = %.2f ms; / one 60 Hz frame (16.7 ms) = "
                 "%.2f (goal <= 1); processor_ms %.2f\n",

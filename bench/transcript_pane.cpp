@@ -109,7 +109,7 @@ void compareReloads() {
                                     show(read);
                                     blocks = read.transcript->blocks().size();
                                 })},
-        20, 2);
+        60, 2);
     std::printf("transcript_pane: %zu blocks\n", blocks);
     runs.printRatio("transcript_pane: reload / TranscriptStorage::load", reload, load, "<= 3");
 }
