@@ -109,9 +109,9 @@ private:
 };
 
 // A batch of steps per round, so one slow disk flush does not decide a round's ratio; the rounds
-// take a quarter of the queue.
-constexpr int stepsPerBatch = 25;
-constexpr int batchRounds = queuedJobs / stepsPerBatch / 4;
+// take the whole queue.
+constexpr int stepsPerBatch = 10;
+constexpr int batchRounds = queuedJobs / stepsPerBatch;
 
 void compareCommits() {
     using bench::InterleavedRuns;
