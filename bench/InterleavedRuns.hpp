@@ -2,6 +2,7 @@
 
 #include "Spread.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
@@ -47,13 +48,21 @@ public:
                 }};
     }
 
-    static InterleavedRuns run(std::vector<Way> ways, int rounds, int warmUpRounds = 1) {
+    // Work that takes microseconds is measured in rounds of several turns (A B A B … within the
+    // round); each way's round time is the mean of its turns, so one preempted turn cannot decide
+    // a round's ratio.
+    static InterleavedRuns run(std::vector<Way> ways, int rounds, int warmUpRounds = 1, int turnsPerRound = 1) {
         InterleavedRuns runs;
         runs.seconds_.resize(ways.size());
-        for (int round = 0; round < warmUpRounds + rounds; ++round) {
+        std::vector<Seconds> round(ways.size());
+        for (int index = 0; index < warmUpRounds + rounds; ++index) {
+            std::fill(round.begin(), round.end(), Seconds::zero());
+            for (int turn = 0; turn < turnsPerRound; ++turn) {
+                for (std::size_t way = 0; way < ways.size(); ++way) round[way] += ways[way].run();
+            }
+            if (index < warmUpRounds) continue;
             for (std::size_t way = 0; way < ways.size(); ++way) {
-                const Seconds took = ways[way].run();
-                if (round >= warmUpRounds) runs.seconds_[way].push_back(took.count());
+                runs.seconds_[way].push_back(round[way].count() / turnsPerRound);
             }
         }
         for (Way& way : ways) runs.names_.push_back(std::move(way.name));

@@ -130,7 +130,7 @@ void compareSearches(const char* label, int passes, const char* goal) {
     const auto runs = InterleavedRuns::run(
         {way("plain substring search", [&] { return plainPass(segments); }),
          way("live search ranges", [&] { return livePass(segments, search); })},
-        5000, 50);
+        500, 5, 20);
     runs.printRatio(label, live, plain, goal);
 }
 
