@@ -1,16 +1,16 @@
 // One hour of 48 kHz stereo float audio through the capture's converter (mix to mono, HQ
 // resampling to 16 kHz, 16-bit), against libsoxr's HQ resampler alone on the same input in
-// the same 10 ms buffers. Prints the ratio of the two; the converter should stay within 1.5x.
+// the same 10 ms buffers, hour after hour in turns. Prints the median of the rounds' ratios; the
+// converter should stay within 1.5x.
 #include "VarneloApp/capture/PCMConverter.hpp"
 
-#include "RatioReporter.hpp"
+#include "InterleavedRuns.hpp"
 
 #include <benchmark/benchmark.h>
 #include <soxr.h>
 
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <numbers>
 #include <random>
 #include <string>
@@ -46,57 +46,47 @@ const std::vector<varnelo::CaptureBuffer>& block() {
     return buffers;
 }
 
-void libsoxrAlone(benchmark::State& state) {
+void libsoxrAlone() {
     const auto& buffers = block();
     std::vector<float> output(framesPerBuffer * channels);
-    for (auto _ : state) {
-        const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
-        const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
-        soxr_t resampler = soxr_create(inputRate, 16000, channels, nullptr, &io, &quality, nullptr);
-        std::size_t produced = 0;
-        for (int hourBlock = 0; hourBlock < blocksPerHour; ++hourBlock) {
-            for (const auto& buffer : buffers) {
-                soxr_process(resampler, buffer.samples.data(), framesPerBuffer, nullptr, output.data(),
-                             output.size() / channels, &produced);
-                benchmark::DoNotOptimize(output.data());
-            }
+    const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+    const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+    soxr_t resampler = soxr_create(inputRate, 16000, channels, nullptr, &io, &quality, nullptr);
+    std::size_t produced = 0;
+    for (int hourBlock = 0; hourBlock < blocksPerHour; ++hourBlock) {
+        for (const auto& buffer : buffers) {
+            soxr_process(resampler, buffer.samples.data(), framesPerBuffer, nullptr, output.data(),
+                         output.size() / channels, &produced);
+            benchmark::DoNotOptimize(output.data());
         }
-        do {
-            soxr_process(resampler, nullptr, 0, nullptr, output.data(), output.size() / channels, &produced);
-        } while (produced > 0);
-        soxr_delete(resampler);
     }
+    do {
+        soxr_process(resampler, nullptr, 0, nullptr, output.data(), output.size() / channels, &produced);
+    } while (produced > 0);
+    soxr_delete(resampler);
 }
 
-void captureConverter(benchmark::State& state) {
+void captureConverter() {
     const auto& buffers = block();
-    for (auto _ : state) {
-        varnelo::PCMConverter converter;
-        for (int hourBlock = 0; hourBlock < blocksPerHour; ++hourBlock) {
-            for (const auto& buffer : buffers) {
-                auto samples = converter.convert(buffer);
-                benchmark::DoNotOptimize(samples.data());
-            }
+    varnelo::PCMConverter converter;
+    for (int hourBlock = 0; hourBlock < blocksPerHour; ++hourBlock) {
+        for (const auto& buffer : buffers) {
+            auto samples = converter.convert(buffer);
+            benchmark::DoNotOptimize(samples.data());
         }
-        auto tail = converter.drain();
-        benchmark::DoNotOptimize(tail.data());
     }
+    auto tail = converter.drain();
+    benchmark::DoNotOptimize(tail.data());
 }
-
-BENCHMARK(libsoxrAlone)->Name("one hour/libsoxr HQ alone")->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(captureConverter)->Name("one hour/PCMConverter")->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    varnelo::bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double baseline = reporter.seconds["one hour/libsoxr HQ alone"];
-    const double ours = reporter.seconds["one hour/PCMConverter"];
-    if (baseline > 0 && ours > 0) {
-        std::printf("capture_convert: PCMConverter / libsoxr HQ alone = %.2f (target <= 1.50)\n", ours / baseline);
-    }
-    benchmark::Shutdown();
+int main() {
+    using varnelo::bench::InterleavedRuns;
+    enum { libsoxr, converter };
+    const auto runs = InterleavedRuns::run({InterleavedRuns::timed("one hour, libsoxr HQ alone", libsoxrAlone),
+                                            InterleavedRuns::timed("one hour, PCMConverter", captureConverter)},
+                                           15);
+    runs.printRatio("capture_convert: PCMConverter / libsoxr HQ alone", converter, libsoxr, "<= 1.50");
     return 0;
 }

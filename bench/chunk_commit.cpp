@@ -1,13 +1,14 @@
 // Committing one 10-second chunk (160,000 samples) to the durable chunk store, against writing
 // and syncing the same two files by hand in a fresh folder (open, write, fsync, close each,
 // then fsync the folder). The store adds the WAV encoding, its checks, the partial folder's
-// sync, the rename and the session folder's sync. Prints the ratio of the medians; the commit
-// should stay within 1.3x. Run it on the disk that matters: the files go to $TMPDIR.
+// sync, the rename and the session folder's sync. The ways of writing take turns, chunk by
+// chunk, so all meet the same disk (other programs' writes, journal commits); prints the median
+// of the rounds' ratios; the commit should stay within 1.3x. Run it on the disk that matters:
+// the files go to $TMPDIR.
 #include "MeetingCore/DurableChunkStore.hpp"
 #include "MeetingCore/WAV.hpp"
-#include "RatioReporter.hpp"
+#include "InterleavedRuns.hpp"
 
-#include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -64,8 +65,6 @@ void syncFolder(const std::filesystem::path& folder) {
     ::close(descriptor);
 }
 
-// The three ways of writing run one after the other in every iteration, so all meet the same
-// disk (other programs' writes, journal commits); only the one being measured is timed.
 class Writers {
 public:
     Writers()
@@ -106,7 +105,7 @@ private:
         return folder;
     }
 
-    const varnelo::Uuid session_ = varnelo::Uuid::random();  // fresh for every repetition
+    const varnelo::Uuid session_ = varnelo::Uuid::random();
     const std::vector<std::int16_t> samples_;
     const varnelo::Bytes audio_;
     const std::string metadata_;
@@ -116,50 +115,20 @@ private:
     std::int64_t commitSequence_ = 0;
 };
 
-using Writer = void (Writers::*)();
-constexpr Writer allWriters[] = {&Writers::byHand, &Writers::byHandWithRename, &Writers::commit};
-
-void measure(benchmark::State& state, Writer measured) {
-    Writers writers;
-    for (auto _ : state) {
-        state.PauseTiming();
-        for (const Writer writer : allWriters) {
-            if (writer != measured) (writers.*writer)();
-        }
-        state.ResumeTiming();
-        (writers.*measured)();
-    }
-}
-
-const char* const byHandName = "10 s chunk/by hand: files synced";
-const char* const byHandWithRenameName = "10 s chunk/by hand: partial folder renamed";
-const char* const commitName = "10 s chunk/DurableChunkStore::commit";
-
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    const std::pair<const char*, Writer> writers[] = {
-        {byHandName, &Writers::byHand}, {byHandWithRenameName, &Writers::byHandWithRename}, {commitName, &Writers::commit}};
-    for (const auto& [name, writer] : writers) {
-        // Fixed counts: every iteration writes three chunks to the disk.
-        benchmark::RegisterBenchmark(name, measure, writer)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(40)
-            ->Repetitions(5)
-            ->ReportAggregatesOnly();
-    }
-    varnelo::bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double commit = reporter.seconds[commitName];
-    const double files = reporter.seconds[byHandName];
-    const double renamed = reporter.seconds[byHandWithRenameName];
-    if (commit > 0 && files > 0 && renamed > 0) {
-        std::printf("chunk_commit: commit / by hand, files synced = %.2f (target <= 1.30)\n", commit / files);
-        // How much of that is the store's own code rather than its rename and folder syncs.
-        std::printf("chunk_commit: commit / by hand, partial folder renamed = %.2f\n", commit / renamed);
-    }
+int main() {
+    using varnelo::bench::InterleavedRuns;
+    Writers writers;
+    enum { byHand, byHandWithRename, commit };
+    const auto runs =
+        InterleavedRuns::run({InterleavedRuns::timed("by hand, files synced", [&] { writers.byHand(); }),
+                              InterleavedRuns::timed("by hand, partial folder renamed", [&] { writers.byHandWithRename(); }),
+                              InterleavedRuns::timed("DurableChunkStore::commit", [&] { writers.commit(); })},
+                             300, 10);
+    runs.printRatio("chunk_commit: commit / by hand, files synced", commit, byHand, "<= 1.30");
+    // How much of that is the store's own code rather than its rename and folder syncs.
+    runs.printRatio("chunk_commit: commit / by hand, partial folder renamed", commit, byHandWithRename);
     std::filesystem::remove_all(workFolder());
-    benchmark::Shutdown();
     return 0;
 }

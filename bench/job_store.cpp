@@ -1,8 +1,9 @@
 // The job database under the loads the system puts on it, on a real file with the store's own
 // settings (write-ahead log, full synchronous commits):
 //
-// - claim+finish of 10,000 queued jobs, against the baseline of two bare durable SQLite
-//   commits (a claim and a finish are two commits; the rest is our overhead);
+// - claim+finish from a queue of 10,000 jobs, against the baseline of two bare durable SQLite
+//   commits (a claim and a finish are two commits; the rest is our overhead), taking turns in
+//   batches, printed as the median of the rounds' ratios;
 // - one scheduling pass over 1,080 chunks per track (three hours of both tracks) whose windows
 //   are all queued already, as every pass late in a recording finds them;
 // - a whole three-hour recording as the app runs it: each committed chunk is registered and
@@ -14,6 +15,7 @@
 #include "MeetingCore/WindowPlanner.hpp"
 #include "MeetingCore/WorkScheduler.hpp"
 
+#include "InterleavedRuns.hpp"
 #include "RatioReporter.hpp"
 #include "support/TempDirectory.hpp"
 
@@ -25,6 +27,7 @@
 #include <map>
 #include <memory>
 #include <numeric>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -71,43 +74,60 @@ std::string windowPayload() {
     return WorkScheduler::workItem(windows.front()).payloadJSON;
 }
 
-void bareDurableCommits(benchmark::State& state) {
-    const test::TempDirectory folder;
-    SQLiteJobStore store(database(folder));  // the same file settings
-    SQLiteConnection connection(database(folder), std::chrono::milliseconds(5000));
-    connection.execute("PRAGMA synchronous=FULL; CREATE TABLE bare(value TEXT)");
-    for (auto _ : state) {
-        connection.update("INSERT INTO bare(value) VALUES(?)", {"x"});
-        connection.update("INSERT INTO bare(value) VALUES(?)", {"y"});
-    }
-    state.SetItemsProcessed(state.iterations());
-}
-
-void claimAndFinish(benchmark::State& state) {
-    const test::TempDirectory folder;
-    SQLiteJobStore store(database(folder));
-    {
+// Both on the same file settings; a claim and a finish are two commits, so each bare step is two.
+class Commits {
+public:
+    Commits() {
+        connection_.execute("PRAGMA synchronous=FULL; CREATE TABLE bare(value TEXT)");
         // Filled in one transaction: how fast the queue fills is not measured here.
-        SQLiteConnection connection(database(folder), std::chrono::milliseconds(5000));
         const std::string payload = windowPayload();
-        connection.immediateTransaction([&] {
+        connection_.immediateTransaction([&] {
             for (int index = 0; index < queuedJobs; ++index) {
-                connection.update("INSERT INTO jobs(id,session_id,kind,payload,created_at) VALUES(?,?,?,?,?)",
-                                  {"job-" + std::to_string(index), meeting.text(), "transcribe", payload,
-                                   std::to_string(1.7e9 + index)});
+                connection_.update("INSERT INTO jobs(id,session_id,kind,payload,created_at) VALUES(?,?,?,?,?)",
+                                   {"job-" + std::to_string(index), meeting.text(), "transcribe", payload,
+                                    std::to_string(1.7e9 + index)});
             }
         });
     }
-    const std::string result = R"({"segments":[],"version":1,"windowID":"x","words":[]})";
-    for (auto _ : state) {
-        const auto lease = store.claimNext(Date::now(), 120);
-        if (!lease) {
-            state.SkipWithError("queue ran dry");
-            break;
-        }
-        store.finish(*lease, result, Date::now());
+
+    void twoBareCommits() {
+        connection_.update("INSERT INTO bare(value) VALUES(?)", {"x"});
+        connection_.update("INSERT INTO bare(value) VALUES(?)", {"y"});
     }
-    state.SetItemsProcessed(state.iterations());
+
+    void claimAndFinish() {
+        const auto lease = store_.claimNext(Date::now(), 120);
+        if (!lease) throw std::runtime_error("the queue ran dry");
+        store_.finish(*lease, result_, Date::now());
+    }
+
+private:
+    const test::TempDirectory folder_;
+    SQLiteJobStore store_{database(folder_)};
+    SQLiteConnection connection_{database(folder_), std::chrono::milliseconds(5000)};
+    const std::string result_ = R"({"segments":[],"version":1,"windowID":"x","words":[]})";
+};
+
+// A batch of steps per round, so one slow disk flush does not decide a round's ratio; the rounds
+// take the whole queue.
+constexpr int stepsPerBatch = 10;
+constexpr int batchRounds = queuedJobs / stepsPerBatch;
+
+void compareCommits() {
+    using bench::InterleavedRuns;
+    Commits commits;
+    const auto batch = [&commits](void (Commits::*step)()) {
+        return [&commits, step] {
+            for (int index = 0; index < stepsPerBatch; ++index) (commits.*step)();
+        };
+    };
+    enum { bare, pair };
+    const auto runs = InterleavedRuns::run(
+        {InterleavedRuns::timed("two bare durable commits", batch(&Commits::twoBareCommits)),
+         InterleavedRuns::timed("claim+finish", batch(&Commits::claimAndFinish))},
+        batchRounds - 2, 2);
+    std::printf("job_store: claim+finish %.0f jobs/s\n", stepsPerBatch / runs.medianSeconds(pair));
+    runs.printRatio("job_store: claim+finish / two bare durable commits", pair, bare);
 }
 
 void schedulingPassAtThreeHours(benchmark::State& state) {
@@ -149,8 +169,6 @@ void threeHourRecording(benchmark::State& state) {
     }
 }
 
-BENCHMARK(bareDurableCommits)->Name("two bare durable commits")->Unit(benchmark::kMicrosecond)->Iterations(2'000);
-BENCHMARK(claimAndFinish)->Name("claim+finish of 10,000 jobs")->Unit(benchmark::kMicrosecond)->Iterations(queuedJobs);
 BENCHMARK(schedulingPassAtThreeHours)
     ->Name("scheduling pass, 1,080 chunks per track")
     ->Unit(benchmark::kMillisecond)
@@ -167,11 +185,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     varnelo::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double bare = reporter.seconds["two bare durable commits"];
-    const double pair = reporter.seconds["claim+finish of 10,000 jobs"];
-    if (bare > 0 && pair > 0) {
-        std::printf("job_store: claim+finish %.0f jobs/s; / two bare durable commits = %.2f\n", 1 / pair, pair / bare);
-    }
+    compareCommits();
     const double pass = reporter.seconds["scheduling pass, 1,080 chunks per track"];
     if (pass > 0) {
         std::printf("job_store: steady pass at 1,080 chunks per track = %.2f ms = %.3f %% of the %.0f s chunk interval\n",

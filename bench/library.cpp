@@ -6,16 +6,19 @@
 // - the highlight ranges of a search term over the segments of a three-hour transcript, as the
 //   meeting view asks for them, against a plain case-sensitive substring search of the same
 //   segments (target: at most 5 times the baseline). The view makes one pass per keystroke,
-//   after other work; so each measured pass follows an unmeasured pass of the other search.
+//   after other work; so the two searches take turns, each pass following one of the other.
 //   Passes repeated back to back are measured too, for comparison: there the plain search gains
 //   most, from caches and branch history trained on exactly these segments.
+//
+// Each pair is measured in turns, round after round, and printed as the median of the rounds'
+// ratios with their spread.
 #include "MeetingCore/DurableFiles.hpp"
 #include "MeetingCore/JsonCoding.hpp"
 #include "MeetingCore/LiveTextSearch.hpp"
 #include "MeetingCore/MeetingLibrary.hpp"
 
 #include "FullMeetingLibrary.hpp"
-#include "RatioReporter.hpp"
+#include "InterleavedRuns.hpp"
 #include "support/TempDirectory.hpp"
 
 #include <benchmark/benchmark.h>
@@ -54,22 +57,6 @@ struct FullLibrary {
     MeetingLibrary library{folder.path()};
 };
 
-void atomicWriteOfTheSameBytes(benchmark::State& state) {
-    const FullLibrary full;
-    const std::string text = writeJson(encodeJson(full.library.snapshot()));
-    for (auto _ : state) DurableFiles::replaceAtomically(full.folder / "library.json", bytesOf(text));
-    state.counters["bytes"] = static_cast<double>(text.size());
-}
-
-void updateOfOneThousandMeetings(benchmark::State& state) {
-    FullLibrary full;
-    bool pinned = false;
-    for (auto _ : state) {
-        pinned = !pinned;
-        full.library.update([&](LibrarySnapshot& snapshot) { snapshot.meetings[500].pinned = pinned; });
-    }
-}
-
 // Ten-word segments of German meeting talk; now and then the name, in its spellings.
 std::vector<std::string> threeHourTranscript() {
     constexpr std::array<std::string_view, 24> words{
@@ -106,61 +93,54 @@ std::size_t livePass(const std::vector<std::string>& segments, const LiveTextSea
     return found;
 }
 
-void searchPasses(benchmark::State& state, bool live, bool afterOtherSearch) {
-    const auto segments = threeHourTranscript();
-    const LiveTextSearch search{searchTerm};
-    const auto pass = [&](bool liveSearch) { return liveSearch ? livePass(segments, search) : plainPass(segments); };
-    std::size_t found = 0;
-    for (auto _ : state) {
-        if (afterOtherSearch) {
-            state.PauseTiming();
-            benchmark::DoNotOptimize(pass(!live));
-            state.ResumeTiming();
-        }
-        found = pass(live);
-        benchmark::DoNotOptimize(found);
-    }
-    state.counters["found"] = static_cast<double>(found);
+using bench::InterleavedRuns;
+
+void compareUpdates() {
+    const FullLibrary written;
+    const std::string text = writeJson(encodeJson(written.library.snapshot()));
+    FullLibrary updated;
+    bool pinned = false;
+    enum { write, update };
+    const auto runs = InterleavedRuns::run(
+        {InterleavedRuns::timed("atomic write of the same bytes",
+                                [&] { DurableFiles::replaceAtomically(written.folder / "library.json", bytesOf(text)); }),
+         InterleavedRuns::timed("update of 1,000 meetings",
+                                [&] {
+                                    pinned = !pinned;
+                                    updated.library.update(
+                                        [&](LibrarySnapshot& snapshot) { snapshot.meetings[500].pinned = pinned; });
+                                })},
+        300, 3);
+    std::printf("library: %zu bytes\n", text.size());
+    runs.printRatio("library: update of 1,000 meetings / atomic write of the same bytes", update, write);
 }
 
-BENCHMARK(atomicWriteOfTheSameBytes)->Name("atomic write of the library's bytes")->Unit(benchmark::kMillisecond);
-BENCHMARK(updateOfOneThousandMeetings)->Name("update of 1,000 meetings")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(searchPasses, plain, false, true)
-    ->Name("plain substring search, three hours")
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(searchPasses, live, true, true)->Name("live search ranges, three hours")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(searchPasses, plainRepeated, false, false)
-    ->Name("plain substring search, three hours, repeated")
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(searchPasses, liveRepeated, true, false)
-    ->Name("live search ranges, three hours, repeated")
-    ->Unit(benchmark::kMillisecond);
+// Each way's last pass is timed; the first of its `passes` passes follows the other way's.
+void compareSearches(const char* label, int passes, const char* goal) {
+    const auto segments = threeHourTranscript();
+    const LiveTextSearch search{searchTerm};
+    const auto way = [passes](std::string name, auto pass) {
+        return InterleavedRuns::timedAfter(
+            std::move(name), [passes, pass] {
+                for (int untimed = 1; untimed < passes; ++untimed) benchmark::DoNotOptimize(pass());
+            },
+            [pass] { benchmark::DoNotOptimize(pass()); });
+    };
+    enum { plain, live };
+    const auto runs = InterleavedRuns::run(
+        {way("plain substring search", [&] { return plainPass(segments); }),
+         way("live search ranges", [&] { return livePass(segments, search); })},
+        500, 5, 20);
+    runs.printRatio(label, live, plain, goal);
+}
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    varnelo::bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double write = reporter.seconds["atomic write of the library's bytes"];
-    const double update = reporter.seconds["update of 1,000 meetings"];
-    if (write > 0 && update > 0) {
-        std::printf("library: update of 1,000 meetings = %.1f ms; / atomic write of the same bytes = %.2f\n",
-                    update * 1000, update / write);
-    }
-    const double plain = reporter.seconds["plain substring search, three hours"];
-    const double live = reporter.seconds["live search ranges, three hours"];
-    if (plain > 0 && live > 0) {
-        std::printf("library: live search ranges over three hours = %.2f ms; / plain substring search = %.2f "
-                    "(target <= 5)\n",
-                    live * 1000, live / plain);
-    }
-    const double plainRepeated = reporter.seconds["plain substring search, three hours, repeated"];
-    const double liveRepeated = reporter.seconds["live search ranges, three hours, repeated"];
-    if (plainRepeated > 0 && liveRepeated > 0) {
-        std::printf("library: the same passes repeated back to back = %.2f ms; / plain substring search = %.2f\n",
-                    liveRepeated * 1000, liveRepeated / plainRepeated);
-    }
-    benchmark::Shutdown();
+int main() {
+    compareUpdates();
+    std::printf("library: search term \"%.*s\" over %d segments of three hours\n", static_cast<int>(searchTerm.size()),
+                searchTerm.data(), segmentCount);
+    compareSearches("library: live search ranges / plain substring search", 1, "<= 5");
+    compareSearches("library: the same passes repeated back to back, live / plain", 4, "");
     return 0;
 }

@@ -1,9 +1,11 @@
 // ModelCatalog::verify of a 1 GiB model file against `openssl dgst -sha256` on the same file in
-// the same run (page cache warm for both). Prints the throughput ratio; verify should reach at
-// least 0.9 of OpenSSL's own command-line tool.
+// the same run (page cache warm for both), taking turns. Prints the median of the rounds'
+// throughput ratios; verify should reach at least 0.9 of OpenSSL's own command-line tool.
 #include "MeetingCore/JsonCoding.hpp"
 #include "MeetingCore/LocalModel.hpp"
 #include "MeetingCore/ModelCatalog.hpp"
+
+#include "InterleavedRuns.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -16,7 +18,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -90,45 +91,21 @@ void prepareModel() {
     ::setenv(varnelo::ModelCatalog::overrideVariable, (model.folder / "catalog.json").c_str(), 1);
 }
 
-void opensslDgst(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(opensslDigest(benchModel().file));
-    state.SetBytesProcessed(state.iterations() * modelBytes);
-}
-
-void catalogVerify(benchmark::State& state) {
-    for (auto _ : state) varnelo::ModelCatalog::verify("summary", benchModel().folder);
-    state.SetBytesProcessed(state.iterations() * modelBytes);
-}
-
-BENCHMARK(opensslDgst)->Name("1 GiB/openssl dgst -sha256")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(catalogVerify)->Name("1 GiB/ModelCatalog::verify")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-
-// Remembers each benchmark's time per iteration so main can print the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            seconds[run.run_name.function_name] = run.real_accumulated_time / static_cast<double>(run.iterations);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> seconds;
-};
-
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+int main() {
+    using varnelo::bench::InterleavedRuns;
     prepareModel();
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double baseline = reporter.seconds["1 GiB/openssl dgst -sha256"];
-    const double ours = reporter.seconds["1 GiB/ModelCatalog::verify"];
-    if (baseline > 0 && ours > 0) {
-        std::printf("model_verify: throughput ModelCatalog::verify / openssl dgst -sha256 = %.2f (target >= 0.90)\n",
-                    baseline / ours);
-    }
+    enum { openssl, verify };
+    const auto runs = InterleavedRuns::run(
+        {InterleavedRuns::timed("openssl dgst -sha256",
+                                [] { benchmark::DoNotOptimize(opensslDigest(benchModel().file)); }),
+         InterleavedRuns::timed("ModelCatalog::verify",
+                                [] { varnelo::ModelCatalog::verify("summary", benchModel().folder); })},
+        9);
+    // Throughput of verify over OpenSSL's: OpenSSL's time over verify's.
+    runs.printRatio("model_verify: 1 GiB, throughput ModelCatalog::verify / openssl dgst -sha256", openssl, verify,
+                    ">= 0.90");
     std::filesystem::remove_all(benchModel().folder);
-    benchmark::Shutdown();
     return 0;
 }

@@ -6,14 +6,15 @@
 //
 // Printed as a ratio to one frame at 60 Hz (16.7 ms; goal: at most 1), and beside it the ratio
 // to writing the same library bytes atomically by hand, the floor of any update that writes
-// the file. The counter processor_ms is the part the main thread spent computing; the rest of
-// its time it waited, mostly for the file to reach the disk. The same is measured on a slow
+// the file, the two taking turns. processor_ms is the part the main thread spent computing; the
+// rest of its time it waited, mostly for the file to reach the disk. The same is measured on a slow
 // disk whose every sync takes 200 ms (a laptop disk under load, a USB drive, a network home).
 #include "MeetingCore/DurableFiles.hpp"
 #include "MeetingCore/JsonCoding.hpp"
 
 #include "FullMeetingLibrary.hpp"
-#include "RatioReporter.hpp"
+#include "InterleavedRuns.hpp"
+#include "Spread.hpp"
 #include "VarneloApp/viewmodel/RecorderHarness.hpp"
 #include "support/SlowSyncFileSystem.hpp"
 
@@ -120,59 +121,42 @@ ThreeHourRecording& recordingOnASlowDisk() {
     return shared;
 }
 
-void committedChunk(benchmark::State& state, ThreeHourRecording& three) {
-    std::chrono::duration<double> processor{};
-    for (auto _ : state) {
-        const ThreeHourRecording::Cost cost = three.nextChunk();
-        state.SetIterationTime(cost.wall.count());
-        processor += cost.processor;
-    }
-    state.counters["processor_ms"] =
-        benchmark::Counter(processor.count() * 1000, benchmark::Counter::kAvgIterations);
-}
-
-void atomicWriteOfTheLibrary(benchmark::State& state) {
-    const auto file = recording().libraryFile();
-    const Bytes bytes = DurableFiles::readFile(file);
-    for (auto _ : state) DurableFiles::replaceAtomically(file, bytes);
-    state.counters["bytes"] = static_cast<double>(bytes.size());
-}
-
-void committedChunkAtThreeHours(benchmark::State& state) { committedChunk(state, recording()); }
-void committedChunkOnASlowDisk(benchmark::State& state) { committedChunk(state, recordingOnASlowDisk()); }
-
-BENCHMARK(committedChunkAtThreeHours)
-    ->Name("committed chunk at three hours, 1,000 meetings")
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(committedChunkOnASlowDisk)
-    ->Name("committed chunk at three hours, 1,000 meetings, 200 ms syncs")
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(atomicWriteOfTheLibrary)->Name("atomic write of the library's bytes")->Unit(benchmark::kMillisecond);
-
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    varnelo::bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double chunk = reporter.seconds["committed chunk at three hours, 1,000 meetings"];
-    const double write = reporter.seconds["atomic write of the library's bytes"];
-    if (chunk > 0) {
-        std::printf("recording_pass: main-thread time per committed chunk = %.2f ms; / one 60 Hz frame (16.7 ms) = "
-                    "%.2f (goal <= 1)\n",
-                    chunk * 1000, chunk / frameSeconds);
-    }
-    const double slow = reporter.seconds["committed chunk at three hours, 1,000 meetings, 200 ms syncs"];
-    if (slow > 0) {
-        std::printf("recording_pass: the same with every sync taking 200 ms = %.2f ms; / one 60 Hz frame = %.2f "
-                    "(goal <= 1)\n",
-                    slow * 1000, slow / frameSeconds);
-    }
-    if (chunk > 0 && write > 0) {
-        std::printf("recording_pass: / atomic write of the library's bytes = %.2f\n", chunk / write);
-    }
-    benchmark::Shutdown();
+int main() {
+    using bench::InterleavedRuns;
+    ThreeHourRecording& three = recording();
+    std::chrono::duration<double> processor{};
+    int chunks = 0;
+    Bytes library;
+    enum { chunk, write };
+    const auto runs = InterleavedRuns::run(
+        {{"committed chunk at three hours, 1,000 meetings",
+          [&] {
+              const ThreeHourRecording::Cost cost = three.nextChunk();
+              processor += cost.processor;
+              ++chunks;
+              return cost.wall;
+          }},
+         // The library as it stands, so the recording never reads back an older one.
+         InterleavedRuns::timedAfter(
+             "atomic write of the library's bytes", [&] { library = DurableFiles::readFile(three.libraryFile()); },
+             [&] { DurableFiles::replaceAtomically(three.libraryFile(), library); })},
+        300, 3);
+    const double perChunk = runs.medianSeconds(chunk);
+    std::printf("recording_pass: main-thread time per committed chunk = %.2f ms; / one 60 Hz frame (16.7 ms) = "
+                "%.2f (goal <= 1); processor_ms %.2f\n",
+                perChunk * 1000, perChunk / frameSeconds, processor.count() * 1000 / chunks);
+    runs.printRatio("recording_pass: / atomic write of the library's bytes", chunk, write);
+
+    // On the slow disk the library's writer falls behind and folds changes together; what
+    // counts is only the main thread's time per chunk meanwhile.
+    ThreeHourRecording& slow = recordingOnASlowDisk();
+    std::vector<double> slowChunks;
+    for (int index = 0; index < 30; ++index) slowChunks.push_back(slow.nextChunk().wall.count());
+    const bench::Spread slowSpread = bench::Spread::of(slowChunks);
+    std::printf("recording_pass: the same with every sync taking 200 ms = %.2f ms; / one 60 Hz frame = %.2f "
+                "(goal <= 1); highest %.2f ms\n",
+                slowSpread.median * 1000, slowSpread.median / frameSeconds, slowSpread.highest * 1000);
     return 0;
 }

@@ -3,7 +3,7 @@
 // sampler chain, 512-token prompt batches) without the runner's checks, in the same run.
 #include "Brevalor/LanguageModel.hpp"
 #include "Brevalor/SummaryContract.hpp"
-#include "RatioReporter.hpp"
+#include "InterleavedRuns.hpp"
 #include "support/TempDirectory.hpp"
 #include "support/TinyChatModel.hpp"
 
@@ -21,6 +21,7 @@
 
 namespace {
 
+using varnelo::bench::InterleavedRuns;
 using varnelo::test::TinyChatModel;
 
 // A summary of 60 points, about 900 tokens of 4 bytes, after a prompt of 300 tokens.
@@ -115,48 +116,19 @@ struct Generators {
     std::unique_ptr<BareLoop> bare;
 };
 
-Generators& generators() {
-    static Generators shared;
-    return shared;
-}
-
-// Both run in every iteration, so both meet the same machine; only the measured one is timed.
-void measure(benchmark::State& state, bool measureRunner) {
-    Generators& both = generators();
-    const auto runRunner = [&] { benchmark::DoNotOptimize(both.runner->generate(prompt, false)); };
-    const auto runBare = [&] { benchmark::DoNotOptimize(both.bare->generate()); };
-    for (auto _ : state) {
-        state.PauseTiming();
-        measureRunner ? runBare() : runRunner();
-        state.ResumeTiming();
-        measureRunner ? runRunner() : runBare();
-    }
-    state.counters["tokens/s"] = benchmark::Counter(
-        static_cast<double>(both.tokensPerAnswer * static_cast<std::size_t>(state.iterations())),
-        benchmark::Counter::kIsRate);
-}
-
-const char* const runnerName = "summary generation/LanguageModel::generate";
-const char* const bareName = "summary generation/bare llama.cpp loop";
-
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    for (const auto& [name, runner] : {std::pair{bareName, false}, std::pair{runnerName, true}}) {
-        benchmark::RegisterBenchmark(name, measure, runner)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(20)
-            ->Repetitions(5)
-            ->ReportAggregatesOnly();
-    }
-    varnelo::bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double runner = reporter.seconds[runnerName];
-    const double bare = reporter.seconds[bareName];
-    if (runner > 0 && bare > 0) {
-        std::printf("summary_runner: tokens per second, runner / bare loop = %.3f (target >= 0.95)\n", bare / runner);
-    }
-    benchmark::Shutdown();
+int main() {
+    const Generators both;
+    enum { bare, runner };
+    const auto runs = InterleavedRuns::run(
+        {InterleavedRuns::timed("bare llama.cpp loop", [&] { benchmark::DoNotOptimize(both.bare->generate()); }),
+         InterleavedRuns::timed("LanguageModel::generate",
+                                [&] { benchmark::DoNotOptimize(both.runner->generate(prompt, false)); })},
+        24, 3);
+    // Tokens per second of the runner over those of the bare loop: the bare loop's time over the runner's.
+    runs.printRatio("summary_runner: tokens per second, runner / bare loop", bare, runner, ">= 0.95");
+    std::printf("    %zu tokens per answer; runner %.0f tokens/s\n", both.tokensPerAnswer,
+                static_cast<double>(both.tokensPerAnswer) / runs.medianSeconds(runner));
     return 0;
 }

@@ -17,6 +17,7 @@
 #include "MeetingCore/TranscriptStorage.hpp"
 #include "MeetingCore/WorkScheduler.hpp"
 
+#include "InterleavedRuns.hpp"
 #include "RatioReporter.hpp"
 #include "ThreeHourMeeting.hpp"
 #include "support/TempDirectory.hpp"
@@ -36,26 +37,10 @@ using namespace varnelo;
 using bench::RecordedMeeting;
 using bench::recorded;
 
-void decodeResultsAlone(benchmark::State& state) {
-    const RecordedMeeting& data = recorded();
-    for (auto _ : state) {
-        for (const std::string& text : data.results) benchmark::DoNotOptimize(fromJsonText<SpeechResult>(text));
-    }
-    state.counters["results"] = static_cast<double>(data.results.size());
-}
-
-void loadAndFingerprint(benchmark::State& state) {
-    const RecordedMeeting& data = recorded();
+std::size_t decodeResults(const RecordedMeeting& data) {
     std::size_t words = 0;
     for (const std::string& text : data.results) words += fromJsonText<SpeechResult>(text).words.size();
-    TranscriptDocument document;
-    for (auto _ : state) {
-        document = data.load();
-        benchmark::DoNotOptimize(SummaryArtifact::fingerprint(document));
-    }
-    state.counters["segments"] = static_cast<double>(document.segments.size());
-    state.counters["words"] = static_cast<double>(words);
-    state.counters["turns"] = static_cast<double>(document.diarization->turns.size());
+    return words;
 }
 
 void blocksAndColours(benchmark::State& state) {
@@ -69,8 +54,6 @@ void blocksAndColours(benchmark::State& state) {
     state.counters["blocks"] = static_cast<double>(blocks);
 }
 
-BENCHMARK(decodeResultsAlone)->Name("decode 360 results alone")->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(loadAndFingerprint)->Name("load + fingerprint")->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(blocksAndColours)->Name("blocks + colours")->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 }  // namespace
@@ -79,14 +62,19 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     varnelo::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double decode = reporter.seconds["decode 360 results alone"];
-    const double load = reporter.seconds["load + fingerprint"];
+    const RecordedMeeting& data = recorded();
+    const TranscriptDocument document = data.load();
+    std::printf("transcript_load: %zu results, %zu segments, %zu words, %zu speaker turns\n", data.results.size(),
+                document.segments.size(), decodeResults(data), document.diarization->turns.size());
+    enum { decode, load };
+    const auto runs = bench::InterleavedRuns::run(
+        {bench::InterleavedRuns::timed("decoding the results alone",
+                                       [&] { benchmark::DoNotOptimize(decodeResults(data)); }),
+         bench::InterleavedRuns::timed(
+             "load + fingerprint", [&] { benchmark::DoNotOptimize(SummaryArtifact::fingerprint(data.load())); })},
+        60, 2);
+    runs.printRatio("transcript_load: load + fingerprint / decoding the results alone", load, decode, "<= 3");
     const double blocks = reporter.seconds["blocks + colours"];
-    if (decode > 0 && load > 0) {
-        std::printf("transcript_load: load + fingerprint %.1f ms / decoding the results alone %.1f ms = %.2f "
-                    "(target <= 3)\n",
-                    load * 1000, decode * 1000, load / decode);
-    }
     if (blocks > 0) std::printf("transcript_load: blocks + colours %.1f ms\n", blocks * 1000);
     benchmark::Shutdown();
     return 0;

@@ -4,7 +4,7 @@
 // - reload: everything one reload does (read the clock, assemble the transcript, count the
 //   jobs, read the summary, lay out speaker blocks and names, fingerprint; then on the main
 //   thread the times, the list of cards, tints, search state and the first paint) against
-//   `TranscriptStorage::load` alone (target: at most 3);
+//   `TranscriptStorage::load` alone, taking turns (target: at most 3);
 // - the part of a reload that holds the main thread (the reading runs on the pane's own queue)
 //   as a share of one 60 Hz frame (target: at most 1);
 // - one search keystroke with highlighting: filter the blocks, hide and show cards, mark every
@@ -18,6 +18,7 @@
 #include "VarneloApp/ui/TranscriptBlockList.hpp"
 #include "VarneloApp/viewmodel/MeetingResultsRead.hpp"
 
+#include "InterleavedRuns.hpp"
 #include "RatioReporter.hpp"
 #include "ThreeHourMeeting.hpp"
 
@@ -95,19 +96,22 @@ MeetingResultsRead reading() {
     return MeetingResultsRead::read(bench::meeting, data.root.path(), data.database);
 }
 
-void loadAlone(benchmark::State& state) {
+void compareReloads() {
+    using bench::InterleavedRuns;
     const bench::RecordedMeeting& data = recorded();
-    for (auto _ : state) benchmark::DoNotOptimize(data.load());
-}
-
-void reload(benchmark::State& state) {
     std::size_t blocks = 0;
-    for (auto _ : state) {
-        const MeetingResultsRead read = reading();
-        show(read);
-        blocks = read.transcript->blocks().size();
-    }
-    state.counters["blocks"] = static_cast<double>(blocks);
+    enum { load, reload };
+    const auto runs = InterleavedRuns::run(
+        {InterleavedRuns::timed("TranscriptStorage::load", [&] { benchmark::DoNotOptimize(data.load()); }),
+         InterleavedRuns::timed("reload",
+                                [&] {
+                                    const MeetingResultsRead read = reading();
+                                    show(read);
+                                    blocks = read.transcript->blocks().size();
+                                })},
+        60, 2);
+    std::printf("transcript_pane: %zu blocks\n", blocks);
+    runs.printRatio("transcript_pane: reload / TranscriptStorage::load", reload, load, "<= 3");
 }
 
 void reloadOnTheMainThread(benchmark::State& state) {
@@ -151,8 +155,6 @@ void filterAlone(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(read.transcript->matching(keystrokes[next++ % keystrokes.size()]));
 }
 
-BENCHMARK(loadAlone)->Name("TranscriptStorage::load")->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(reload)->Name("reload")->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(reloadOnTheMainThread)
     ->Name("reload on the main thread")
     ->Unit(benchmark::kMillisecond)
@@ -168,14 +170,9 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     varnelo::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double load = reporter.seconds["TranscriptStorage::load"];
-    const double reload = reporter.seconds["reload"];
+    compareReloads();
     const double main = reporter.seconds["reload on the main thread"];
     const double keystroke = reporter.seconds["search keystroke"];
-    if (load > 0 && reload > 0) {
-        std::printf("transcript_pane: reload %.1f ms / TranscriptStorage::load %.1f ms = %.2f (target <= 3)\n",
-                    reload * 1000, load * 1000, reload / load);
-    }
     if (main > 0) {
         std::printf("transcript_pane: reload on the main thread %.1f ms / one frame = %.2f (target <= 1)\n", main * 1000,
                     main / frameSeconds);
