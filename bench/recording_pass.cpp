@@ -145,7 +145,7 @@ int main() {
         300, 3);
     const double perChunk = runs.medianSeconds(chunk);
     std::printf("recording_pass: main-thread time per committed chunk = %.2f ms; / one 60 Hz frame (16.7 ms) = "
-                "%.2f (goal <= 1); processor_ms %.2f\n",
+                "%.2f (goal <= 0.3); processor_ms %.2f\n",
                 perChunk * 1000, perChunk / frameSeconds, processor.count() * 1000 / chunks);
     runs.printRatio("recording_pass: / atomic write of the library's bytes", chunk, write);
 
