@@ -13,7 +13,7 @@
 
 namespace varnelo {
 
-StartupFailureBanner::StartupFailureBanner(const RecorderViewModel& model, QWidget* parent) : QWidget(parent) {
+StartupFailureBanner::StartupFailureBanner(RecorderViewModel& model, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("startup-failure"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(24, 12, 24, 12);
@@ -36,9 +36,17 @@ StartupFailureBanner::StartupFailureBanner(const RecorderViewModel& model, QWidg
     row->addLayout(texts, 1);
     row->addWidget(settings_, 0, Qt::AlignVCenter);
     connect(settings_, &QPushButton::clicked, this, [this] { MeetingSettingsButton::showSettings(*this); });
-    // Decided once at start-up and kept for the whole run.
-    const auto& failure = model.startupFailure();
-    if (!failure) hide();
+    // Decided once at start-up and kept for the whole run; a library that fails to load
+    // decides it a moment after the window appeared.
+    if (!model.startupFailure()) hide();
+    present(model.startupFailure());
+    libraryLoaded_ = model.observe(RecorderChange::library, [this, &model] {
+        present(model.startupFailure());
+        setVisible(model.startupFailure().has_value());
+    });
+}
+
+void StartupFailureBanner::present(const std::optional<std::string>& failure) {
     failure_->setText(QString::fromStdString(failure.value_or(std::string())));
     // A screen reader meets the banner as one alert-like group: what failed, then what to do.
     setAccessibleName(failure_->text());

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "VarneloApp/processing/ChangeObservers.hpp"
+
 #include <QWidget>
+
+#include <optional>
+#include <string>
 
 class QLabel;
 class QPushButton;
@@ -19,7 +24,7 @@ class StartupFailureBanner : public QWidget {
     Q_OBJECT
 
 public:
-    explicit StartupFailureBanner(const RecorderViewModel& model, QWidget* parent = nullptr);
+    explicit StartupFailureBanner(RecorderViewModel& model, QWidget* parent = nullptr);
 
     QLabel* failure() const { return failure_; }
     QPushButton* settingsButton() const { return settings_; }
@@ -28,10 +33,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void present(const std::optional<std::string>& failure);
+
     SymbolView* symbol_;
     QLabel* failure_;
     QLabel* advice_;
     QPushButton* settings_;
+    ChangeObservers::Subscription libraryLoaded_;
 };
 
 }  // namespace varnelo

@@ -5,6 +5,7 @@
 #include "VarneloApp/ui/SidebarListModel.hpp"
 #include "VarneloApp/ui/SidebarListView.hpp"
 #include "VarneloApp/ui/SymbolView.hpp"
+#include "VarneloApp/viewmodel/RecorderViewModel.hpp"
 #include "VarneloApp/viewmodel/WorkspaceState.hpp"
 
 #include <QApplication>
@@ -54,10 +55,29 @@ WorkspaceSidebar::WorkspaceSidebar(WorkspaceState& state, QWidget* parent)
     column->addWidget(makeHeader());
     column->addWidget(makeNewMeetingButton());
     column->addWidget(makeSearchRow());
+    column->addWidget(makeLoadingLabel(), 1);
     column->addWidget(list_, 1);
     column->addWidget(makeFooter());
     // The Tab key goes in reading order: the list was made before the rows above it.
     QWidget::setTabOrder(clearSearch_, list_);
+    libraryLoaded_ = state_.model().observe(RecorderChange::library, [this] { showLoading(); });
+    showLoading();
+}
+
+QLabel* WorkspaceSidebar::makeLoadingLabel() {
+    loading_ = MeetingTheme::label(QStringLiteral("Wird geladen"), TextStyle::callout, this);
+    loading_->setObjectName(QStringLiteral("library-loading"));
+    loading_->setAccessibleName(loading_->text());
+    loading_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    loading_->setContentsMargins(20, 12, 20, 12);
+    MeetingTheme::makeSecondary(loading_);
+    return loading_;
+}
+
+void WorkspaceSidebar::showLoading() {
+    const bool loading = state_.model().isLibraryLoading();
+    loading_->setVisible(loading);
+    list_->setVisible(!loading);
 }
 
 QSize WorkspaceSidebar::sizeHint() const { return {idealWidth, QWidget::sizeHint().height()}; }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "VarneloApp/processing/ChangeObservers.hpp"
+
 #include <QWidget>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -40,6 +43,9 @@ private:
     QWidget* makeNewMeetingButton();
     QWidget* makeSearchRow();
     QWidget* makeFooter();
+    // Stands where the list will be until the library has been read.
+    QLabel* makeLoadingLabel();
+    void showLoading();
 
     WorkspaceState& state_;
     QPushButton* newMeeting_ = nullptr;
@@ -47,6 +53,8 @@ private:
     QToolButton* clearSearch_ = nullptr;
     SidebarListModel* model_;
     SidebarListView* list_;
+    QLabel* loading_ = nullptr;
+    ChangeObservers::Subscription libraryLoaded_;
 };
 
 }  // namespace varnelo

@@ -34,6 +34,7 @@ std::shared_ptr<RecorderViewModel> RecorderViewModel::make(Ports ports, std::opt
         new RecorderViewModel(std::move(ports), std::move(preview), detailAutosaveDelay));
     model->open(storageRoot);
     model->bindControllers();
+    model->loadLibrary();
     return model;
 }
 
@@ -75,17 +76,7 @@ void RecorderViewModel::open(const std::optional<std::filesystem::path>& storage
                                                        ports_.workers);
     if (storageMessage) errorMessage_ = storageMessage;
 
-    if (applicationLock_) {
-        try {
-            library_ = std::make_unique<MeetingLibrary>(root_, ports_.libraryFiles);
-            libraryWriter_ = std::make_unique<LibraryWriter>(*library_, ports_.main);
-            libraryState_ = library_->snapshot();
-        } catch (...) {
-            errorMessage_ = libraryPrefix + describeError(std::current_exception());
-        }
-    }
-
-    // Only the storage and library failures above have set the error so far.
+    // Only the storage failure above has set the error so far.
     startupFailure_ = errorMessage_;
 
     try {
@@ -93,6 +84,36 @@ void RecorderViewModel::open(const std::optional<std::filesystem::path>& storage
     } catch (...) {
         warning_ = retentionPrefix + describeError(std::current_exception());
     }
+}
+
+// A large library takes longer than a frame to read and decode, so the window appears first.
+// The read runs on the background queue ahead of the launch recovery posted there later, so
+// the recovery's reconciliation always finds the library already in place.
+void RecorderViewModel::loadLibrary() {
+    if (!applicationLock_) return;
+    libraryLoading_ = true;
+    auto loaded = std::make_shared<std::unique_ptr<MeetingLibrary>>();
+    inBackground([loaded, root = root_, &files = ports_.libraryFiles] {
+                     *loaded = std::make_unique<MeetingLibrary>(root, files);
+                 },
+                 [loaded](RecorderViewModel& model, std::exception_ptr error) {
+                     model.libraryLoaded(std::move(*loaded), error);
+                 });
+}
+
+void RecorderViewModel::libraryLoaded(std::unique_ptr<MeetingLibrary> library, std::exception_ptr error) {
+    libraryLoading_ = false;
+    if (error) {
+        errorMessage_ = libraryPrefix + describeError(error);
+        startupFailure_ = errorMessage_;
+        notify(RecorderChange::messages);
+    } else {
+        library_ = std::move(library);
+        libraryWriter_ = std::make_unique<LibraryWriter>(*library_, ports_.main);
+        libraryState_ = library_->snapshot();
+    }
+    notify(RecorderChange::library);
+    notify(RecorderChange::recording);
 }
 
 void RecorderViewModel::bindControllers() {

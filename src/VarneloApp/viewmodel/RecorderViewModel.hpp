@@ -185,6 +185,8 @@ public:
     // Published state: library and storage -------------------------------------------------------
 
     const LibrarySnapshot& libraryState() const { return libraryState_; }
+    // True from the start until "library.json" has been read (or failed to read) in the background.
+    bool isLibraryLoading() const { return libraryLoading_; }
     const AudioRetentionPolicy& audioRetention() const { return audioRetention_; }
     const std::filesystem::path& root() const { return root_; }
     // Absent when local storage could not be opened; absent for the whole run then.
@@ -300,6 +302,8 @@ private:
                       Executor::Clock::duration detailAutosaveDelay);
     void open(const std::optional<std::filesystem::path>& storageRoot);
     void bindControllers();
+    void loadLibrary();
+    void libraryLoaded(std::unique_ptr<MeetingLibrary> library, std::exception_ptr error);
 
     void notify(RecorderChange group) const;
     // Runs `work` on the background queue, then `done` on the main thread with what it threw,
@@ -441,6 +445,7 @@ private:
     std::vector<AudioChunk> sessionChunks_;
     bool stopping_ = false;
     bool recovered_ = false;
+    bool libraryLoading_ = false;
 
     // Meters and counters.
     double microphoneLevel_ = 0;

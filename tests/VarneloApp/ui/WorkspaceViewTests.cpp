@@ -11,7 +11,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
+#include <QLabel>
 #include <QDragEnterEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -60,6 +62,45 @@ bool dropOn(ShownWorkspace& workspace, const QModelIndex& row, QMimeData& data) 
     QApplication::sendEvent(viewport, &drop);
     workspace.settle();
     return drop.isAccepted();
+}
+
+// The window appears while "library.json" is still read: the sidebar says so where the list
+// will be, to the eye and to a screen reader, and shows the rows once the read has come in.
+TEST(WorkspaceView, TheSidebarSaysLoadingWhereTheListWillBeUntilTheLibraryIsRead) {
+    application();
+    RecorderHarness harness;
+    harness.seedLibrary([](LibrarySnapshot& snapshot) {
+        MeetingEntry entry;
+        entry.id = Uuid::random();
+        entry.title = "Planung";
+        entry.state = std::string(MeetingEntry::completed);
+        snapshot.meetings.push_back(entry);
+    });
+    harness.makeLoading(harness.dataFolder());
+    WorkspaceView view(harness.model(), harness.main);
+    view.show();
+    QApplication::processEvents();
+    auto* loading = view.sidebar()->findChild<QLabel*>(QStringLiteral("library-loading"));
+    ASSERT_NE(loading, nullptr);
+    EXPECT_EQ(loading->text(), QStringLiteral("Wird geladen"));
+    EXPECT_EQ(loading->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(loading->isVisible());
+    EXPECT_FALSE(view.sidebar()->list()->isVisible());
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(loading);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->text(QAccessible::Name), QStringLiteral("Wird geladen"));
+    EXPECT_FALSE(reader->state().invisible);
+
+    ASSERT_TRUE(harness.runUntil([&] { return !harness.model().isLibraryLoading(); }));
+    test::settle(harness.main);
+    EXPECT_FALSE(loading->isVisible());
+    EXPECT_TRUE(view.sidebar()->list()->isVisible());
+    const SidebarListModel& rows = view.sidebar()->list()->sidebarModel();
+    bool listed = false;
+    for (int row = 0; row < rows.rowCount(); ++row) {
+        listed = listed || rows.index(row).data(Qt::DisplayRole).toString() == QStringLiteral("Planung");
+    }
+    EXPECT_TRUE(listed);
 }
 
 TEST(WorkspaceView, TheSidebarListsTheLibraryAndASearchNarrowsItAsTyped) {

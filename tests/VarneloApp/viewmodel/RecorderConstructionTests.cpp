@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
+#include <string>
 
 namespace varnelo::test {
 namespace {
@@ -142,6 +144,50 @@ TEST(RecorderConstruction, ADamagedLibraryLeavesTheStoresOpenButNothingToRecordI
         EXPECT_FALSE(model.canStart());
         // The damaged file stays as it was for the user to look at.
         EXPECT_EQ(fileContent(harness.dataFolder() / "library.json"), c.content);
+    }
+}
+
+// The window appears before "library.json" is read: until the main thread has run the read's
+// result in, the library shows as loading and nothing can be recorded into it.
+TEST(RecorderConstruction, TheLibraryLoadsInTheBackgroundAndRecordingWaitsForIt) {
+    struct Case {
+        const char* content;
+        std::optional<std::string> failure;
+        std::size_t meetings;
+    };
+    const Case cases[] = {
+        {nullptr, std::nullopt, 1},
+        {"{", "Meeting-Bibliothek konnte nicht geladen werden: ", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content ? c.content : "a library with one meeting");
+        RecorderHarness harness;
+        if (c.content) {
+            writeText(harness.dataFolder() / "library.json", c.content);
+        } else {
+            harness.seedLibrary([](LibrarySnapshot& snapshot) { snapshot.meetings.push_back(entryTitled("Planung")); });
+        }
+        auto& model = harness.makeLoading(harness.dataFolder());
+        model.setConsentConfirmed(true);
+
+        EXPECT_TRUE(model.isLibraryLoading());
+        EXPECT_EQ(model.library(), nullptr);
+        EXPECT_FALSE(model.startupFailure());
+        EXPECT_FALSE(model.canStart());
+        bool ended = false;
+        model.start([&] { ended = true; });
+        EXPECT_TRUE(ended) << "a start while the library loads is refused at once";
+        EXPECT_TRUE(harness.captures.empty());
+
+        ASSERT_TRUE(harness.runUntil([&] { return !model.isLibraryLoading(); }));
+        EXPECT_EQ(model.libraryState().meetings.size(), c.meetings);
+        EXPECT_EQ(model.library() != nullptr, !c.failure);
+        EXPECT_EQ(model.canStart(), !c.failure);
+        ASSERT_EQ(model.startupFailure().has_value(), c.failure.has_value());
+        if (c.failure) {
+            EXPECT_TRUE(model.startupFailure()->starts_with(*c.failure)) << *model.startupFailure();
+            EXPECT_EQ(model.errorMessage(), model.startupFailure());
+        }
     }
 }
 

@@ -57,6 +57,12 @@ RecorderViewModel::Ports RecorderHarness::ports() {
 }
 
 RecorderViewModel& RecorderHarness::make(std::optional<std::filesystem::path> storageRoot) {
+    makeLoading(std::move(storageRoot));
+    runUntil([this] { return !model_->isLibraryLoading(); });
+    return *model_;
+}
+
+RecorderViewModel& RecorderHarness::makeLoading(std::optional<std::filesystem::path> storageRoot) {
     model_ = RecorderViewModel::make(ports(), std::move(storageRoot), nullptr, autosaveDelay);
     return *model_;
 }

@@ -36,7 +36,10 @@ public:
 
     // The view model on `dataFolder()` (or, with no value, on the saved choice or the default).
     RecorderViewModel& make(std::optional<std::filesystem::path> storageRoot);
+    // Both run the main thread until the library has been read in the background.
     RecorderViewModel& make() { return make(dataFolder()); }
+    // The view model at once, its library still being read until the main thread runs.
+    RecorderViewModel& makeLoading(std::optional<std::filesystem::path> storageRoot);
     RecorderViewModel& model() { return *model_; }
     std::shared_ptr<RecorderViewModel> shared() { return model_; }
     // Releases the view model (and with it the application lock).
@@ -51,7 +54,7 @@ public:
     // Refreshes the capture sources and runs the main thread until the refresh has ended.
     bool refreshSources();
     // Changes the data folder's library through the core before the view model is made (the
-    // view model reads "library.json" once, when it is made).
+    // view model reads "library.json" once, right after it is made).
     void seedLibrary(const std::function<void(LibrarySnapshot&)>& change) const;
 
     // The capture of the latest recording; null before the first start.
