@@ -17,6 +17,10 @@ constexpr auto pollInterval = 100ms;
 AtspiAccessible* desktop() {
     static AtspiAccessible* const root = [] {
         if (atspi_init() > 1) throw std::runtime_error("cannot connect to the accessibility bus");
+        // A screen reader gives up on a call after 800 ms; a program built with sanitizers on a
+        // machine running every test at once can take longer to open a meeting, which is slow,
+        // not wrong. What a test waits for has limits of its own.
+        atspi_set_timeout(30'000, 60'000);
         AtspiAccessible* object = atspi_get_desktop(0);
         atspi_accessible_set_cache_mask(object, ATSPI_CACHE_NONE);
         return object;
