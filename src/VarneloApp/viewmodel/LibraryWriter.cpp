@@ -20,9 +20,13 @@ struct LibraryWriter::State {
     std::vector<std::function<void()>> idle;
 
     void reported(std::vector<Completion> written, std::exception_ptr error) {
-        outstanding -= static_cast<int>(written.size());
         lastWriteFailed = error != nullptr;
-        for (Completion& done : written) {
+        finished(std::move(written), error);
+    }
+
+    void finished(std::vector<Completion> completions, std::exception_ptr error) {
+        outstanding -= static_cast<int>(completions.size());
+        for (Completion& done : completions) {
             if (done) done(error);
         }
         if (outstanding > 0) return;
@@ -46,13 +50,32 @@ void LibraryWriter::updateMeeting(const Uuid& id, const std::function<void(Meeti
     if (written) main_.post([written = std::move(written)] { written(nullptr); });
 }
 
-bool LibraryWriter::isWriting() const { return state_->outstanding > 0 || state_->lastWriteFailed; }
+bool LibraryWriter::isWriting() const { return holdsWork() || state_->lastWriteFailed; }
+
+bool LibraryWriter::holdsWork() const { return state_->outstanding > 0; }
 
 void LibraryWriter::runAndWait(const std::function<void(MeetingLibrary&)>& work) {
     queue_.runAndWait([&] { work(library_); });
     // The library's own operations write the whole snapshot when they succeed, so the file
     // holds what an earlier failed write left out.
     state_->lastWriteFailed = false;
+}
+
+void LibraryWriter::runInOrder(std::function<void()> work, Completion done) {
+    ++state_->outstanding;
+    queue_.post([state = state_, &main = main_, work = std::move(work), done = std::move(done)]() mutable {
+        std::exception_ptr error;
+        try {
+            work();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        main.post([state, done = std::move(done), error]() mutable {
+            std::vector<Completion> completions;
+            completions.push_back(std::move(done));
+            state->finished(std::move(completions), error);
+        });
+    });
 }
 
 // One task writes whatever is held when it runs: the changes that arrived while the previous

@@ -39,10 +39,17 @@ public:
     // what it throws: for the library's own synchronous operations (`update`, `reconcile`),
     // whose failure must leave the snapshot as it was.
     void runAndWait(const std::function<void(MeetingLibrary&)>& work);
+    // Runs `work` on the writer's queue behind every write held, for other synced files whose
+    // order matters as much ("events.json"); `done` runs on the main thread with what it threw.
+    // Held like a write until then, so a quit waits for it too; its failure is its own and is
+    // not the library's.
+    void runInOrder(std::function<void()> work, Completion done);
 
     // Some accepted change is not known to be in the file: its write waits, runs, has not
     // reported back, or failed last.
     bool isWriting() const;
+    // Some write or other work handed in has not reported back yet (a failed write no longer counts).
+    bool holdsWork() const;
     // `done` runs on the main thread once nothing is held any more (posted at once when
     // nothing is). When the latest write failed, the library is written once more first, so
     // a quit after a passing failure still leaves everything in the file.

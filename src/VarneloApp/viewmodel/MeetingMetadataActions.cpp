@@ -66,18 +66,21 @@ MeetingEntry RecorderViewModel::meetingForExport(const MeetingEntry& entry) cons
 bool RecorderViewModel::saveDetails(const Uuid& id) {
     const MeetingEntry* entry = libraryState_.meeting(id);
     if (!entry) return false;
-    const auto note = noteDrafts_.find(id);
-    const std::string notes = note != noteDrafts_.end() ? note->second : entry->notes;
-    const MeetingMetadata details = metadata(*entry);
-    if (!editMeeting(id, [&](MeetingEntry& stored) {
-            stored.notes = notes;
-            stored.metadata = details;
-        })) {
+    if (!editMeeting(id, storingDetails(*entry))) {
         // The drafts stay, so nothing typed is lost; `editMeeting` says why.
         return false;
     }
     dropDetailDrafts(id);
     return true;
+}
+
+std::function<void(MeetingEntry&)> RecorderViewModel::storingDetails(const MeetingEntry& entry) const {
+    const auto note = noteDrafts_.find(entry.id);
+    return [notes = note != noteDrafts_.end() ? note->second : entry.notes, details = metadata(entry)](
+               MeetingEntry& stored) {
+        stored.notes = notes;
+        stored.metadata = details;
+    };
 }
 
 void RecorderViewModel::dropDetailDrafts(const Uuid& id) {
@@ -119,11 +122,60 @@ void RecorderViewModel::startDetailAutosave(const Uuid& id) {
     });
 }
 
+// Runs while the user types, so it never waits for the disk: the details are the library's
+// content at once and the drafts go. Only the written file earns the "saved" mark; a failed
+// write puts things back as they were before the save (see `autosaveFailed`).
 void RecorderViewModel::detailAutosaveFired(const Uuid& id) {
     // The task gives up its own slot first: a failed save is not tried again by itself, only
     // with the next change of the drafts.
     detailAutosaveTasks_.erase(id);
-    if (saveDetails(id) && automaticallySavedMeetings_.insert(id).second) notify(RecorderChange::drafts);
+    const MeetingEntry* entry = libraryState_.meeting(id);
+    if (!entry) return;
+    if (!libraryWriter_) return assign(errorMessage_, std::string(libraryUnavailable), RecorderChange::messages);
+    MeetingEntry saved = *entry;
+    storingDetails(*entry)(saved);
+    try {
+        libraryWriter_->updateMeeting(
+            id, storingDetails(*entry),
+            [weak = weak_from_this(), before = *entry, saved](std::exception_ptr error) {
+                const auto model = weak.lock();
+                if (!model) return;
+                if (error) return model->autosaveFailed(before, saved, error);
+                const MeetingEntry* now = model->libraryState_.meeting(saved.id);
+                if (now && !model->hasDetailChanges(*now) && model->automaticallySavedMeetings_.insert(saved.id).second) {
+                    model->notify(RecorderChange::drafts);
+                }
+            });
+    } catch (...) {
+        return assign(errorMessage_, describeError(std::current_exception()), RecorderChange::messages);
+    }
+    publishLibrary();
+    dropDetailDrafts(id);
+}
+
+// The file still holds the details from `before`: they become drafts again over an entry that
+// says what the file says, so the meeting view shows them unsaved and a quit asks about them,
+// as after a save that failed at once. A draft typed since, or details saved since, stay.
+void RecorderViewModel::autosaveFailed(const MeetingEntry& before, const MeetingEntry& saved,
+                                       std::exception_ptr error) {
+    assign(errorMessage_, std::optional(describeError(error)), RecorderChange::messages);
+    const MeetingEntry* entry = libraryState_.meeting(saved.id);
+    if (!entry || entry->notes != saved.notes || entry->metadata != saved.metadata) return;
+    noteDrafts_.try_emplace(saved.id, saved.notes);
+    metadataDrafts_.try_emplace(saved.id, saved.metadata.value_or(MeetingMetadata{}));
+    try {
+        libraryWriter_->updateMeeting(
+            saved.id,
+            [&before](MeetingEntry& stored) {
+                stored.notes = before.notes;
+                stored.metadata = before.metadata;
+            },
+            reportingWriteFailure(&RecorderViewModel::errorMessage_));
+    } catch (...) {
+        assign(errorMessage_, std::optional(describeError(std::current_exception())), RecorderChange::messages);
+    }
+    publishLibrary();
+    notify(RecorderChange::drafts);
 }
 
 // New entries and field definitions -------------------------------------------------------------------

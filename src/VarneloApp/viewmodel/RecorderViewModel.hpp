@@ -94,7 +94,8 @@ public:
         // controller and the reprocessing's model check.
         std::filesystem::path models;
         std::filesystem::path workers;
-        // The file system "library.json" is written through (tests hand in a slow or failing one).
+        // The file system "library.json" and the event logs are written through (tests hand in a
+        // slow or failing one).
         FileSystem& libraryFiles = FileSystem::real();
     };
 
@@ -314,6 +315,7 @@ private:
     // states: the words of MeetingEntry). `event` throws what writing the log threw.
     void event(std::string_view kind, const std::optional<std::string>& detail);
     void logEvent(std::string_view kind, const std::optional<std::string>& detail);
+    void eventNotLogged(std::exception_ptr error);
     void recordState(std::string_view state);
     // For the writer's report of a change already shown: a failed write appears in `message`
     // as a refused change would have.
@@ -347,6 +349,9 @@ private:
     // The pending automatic save of one meeting's details, and its end.
     void startDetailAutosave(const Uuid& id);
     void detailAutosaveFired(const Uuid& id);
+    void autosaveFailed(const MeetingEntry& before, const MeetingEntry& saved, std::exception_ptr error);
+    // The library change that stores the meeting's drafts (or its stored values where none).
+    std::function<void(MeetingEntry&)> storingDetails(const MeetingEntry& entry) const;
 
     // Helpers of recording start, pause, mute and stop.
     void performStart(const std::shared_ptr<TaskHandle>& task);

@@ -6,7 +6,9 @@
 
 #include "MeetingCore/SpeechConfiguration.hpp"
 #include "support/FileTree.hpp"
+#include "support/SlowSyncFileSystem.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -33,6 +35,7 @@ protected:
         seed.enter(entry);
         seed.enter(SeededMeetings::entryOf(review, MeetingEntry::completed, seed.record(review, {AudioSource::meeting}, 10)));
         harness.seedLibrary([&](LibrarySnapshot& library) { library.projects.push_back(project); });
+        harness.libraryFiles = &disk;
         model = &harness.make();
         pane = open(weekly);
     }
@@ -45,9 +48,12 @@ protected:
         return made;
     }
     const MeetingEntry& stored(const Uuid& id) const { return *model->libraryState().meeting(id); }
+    // Every library change the view model accepted is in the file.
+    bool written() { return harness.runUntil([this] { return !model->isWritingLibrary(); }); }
     LibrarySnapshot onDisk() const { return LibrarySnapshot::read(harness.dataFolder() / "library.json"); }
     std::map<std::string, std::string> dataFolder() const { return fileTree(harness.dataFolder() / "Meetings"); }
 
+    SlowSyncFileSystem disk;
     RecorderHarness harness;
     SeededMeetings seed{harness};
     ScriptedMeetingQuestions questions;
@@ -73,6 +79,7 @@ TEST_F(MeetingDetail, NotesAreSavedOnceAtTheLatestOneDelayAfterTheFirstChange) {
     harness.main.advance(19s);
     EXPECT_EQ(onDisk().meeting(weekly)->notes, "Agenda");
     harness.main.advance(1s);
+    ASSERT_TRUE(written());
 
     EXPECT_EQ(onDisk().meeting(weekly)->notes, "Agenda\n- Budget\n- Termine");
     EXPECT_EQ(pane->saveStatusText(), MeetingDetailState::savedAutomatically);
@@ -114,6 +121,7 @@ TEST_F(MeetingDetail, DetailsEditedAloneAreSavedLikeNotes) {
     EXPECT_EQ(pane->saveStatusText(), pending);
     EXPECT_TRUE(pane->canSave());
     harness.main.advance(60s);
+    ASSERT_TRUE(written());
     EXPECT_EQ(onDisk().meeting(weekly)->metadata->participants, std::vector<std::string>{"Anna"});
     EXPECT_EQ(pane->saveStatusText(), MeetingDetailState::savedAutomatically);
 }
@@ -133,7 +141,7 @@ TEST_F(MeetingDetail, AFailedSaveKeepsTheTextAndSaysWhy) {
     EXPECT_FALSE(model->errorMessage()->empty());
     model->clearErrorMessage();
     harness.main.advance(60s);
-    EXPECT_TRUE(model->errorMessage().has_value());
+    EXPECT_TRUE(harness.runUntil([this] { return model->errorMessage().has_value(); }));
     EXPECT_EQ(pane->saveStatusText(), pending);
 
     std::filesystem::remove_all(file);
@@ -141,6 +149,42 @@ TEST_F(MeetingDetail, AFailedSaveKeepsTheTextAndSaysWhy) {
     pane->save();
     EXPECT_EQ(onDisk().meeting(weekly)->notes, "Nicht verlieren");
     EXPECT_EQ(pane->saveStatusText(), MeetingDetailState::savedByUser);
+}
+
+// The disk hangs when the autosave comes: the notes are the entry's at once and reach the file
+// once the disk is back; when that write fails, they are unsaved again, as after a save that
+// failed at once, the error says why and the file keeps what it held.
+TEST_F(MeetingDetail, AnAutosaveNeverWaitsForAHangingDisk) {
+    for (const bool writeFails : {false, true}) {
+        SCOPED_TRACE(writeFails ? "the write fails" : "the write succeeds");
+        const std::string text = writeFails ? "Zweiter Stand" : "Erster Stand";
+        const std::string before = stored(weekly).notes;
+        pane->setDraft(text);
+        disk.hold();
+        if (writeFails) disk.failNextSync();
+        harness.main.advance(60s);
+        EXPECT_EQ(stored(weekly).notes, text) << "the entry holds the notes in the same turn";
+        EXPECT_TRUE(model->noteDrafts().empty());
+        EXPECT_EQ(onDisk().meeting(weekly)->notes, before) << "the disk took nothing yet";
+        disk.release();
+
+        if (!writeFails) {
+            ASSERT_TRUE(written());
+            EXPECT_EQ(onDisk().meeting(weekly)->notes, text);
+            EXPECT_EQ(pane->saveStatusText(), MeetingDetailState::savedAutomatically);
+            continue;
+        }
+        ASSERT_TRUE(harness.runUntil([this] { return model->errorMessage().has_value(); }));
+        EXPECT_THAT(*model->errorMessage(), ::testing::StartsWith("Die Datei „"));
+        ASSERT_TRUE(written());
+        EXPECT_EQ(pane->draft(), text);
+        EXPECT_EQ(pane->saveStatusText(), pending);
+        EXPECT_EQ(stored(weekly).notes, before);
+        EXPECT_EQ(onDisk().meeting(weekly)->notes, before);
+        pane->save();
+        EXPECT_EQ(onDisk().meeting(weekly)->notes, text);
+        EXPECT_EQ(pane->saveStatusText(), MeetingDetailState::savedByUser);
+    }
 }
 
 TEST_F(MeetingDetail, AnUnsavedDraftComesBackWithTheMeetingAndTheTabCarriesOver) {

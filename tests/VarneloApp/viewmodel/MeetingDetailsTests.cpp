@@ -43,6 +43,8 @@ protected:
     const MeetingEntry& stored(const Uuid& id) const { return *model->libraryState().meeting(id); }
     // The library as it is on disk, read back through the core.
     LibrarySnapshot onDisk() const { return LibrarySnapshot::read(harness.dataFolder() / "library.json"); }
+    // Every library change the view model accepted is in the file.
+    bool written() { return harness.runUntil([this] { return !model->isWritingLibrary(); }); }
     ino_t libraryFileIdentity() const {
         struct stat info {};
         ::stat((harness.dataFolder() / "library.json").c_str(), &info);
@@ -89,6 +91,7 @@ TEST_F(MeetingDetails, EditsAreSavedOneDelayAfterTheFirstChangeNotPostponedByLat
     EXPECT_TRUE(model->hasDetailChanges(stored(first)));
 
     harness.main.advance(1ns);
+    ASSERT_TRUE(written());
     const LibrarySnapshot disk = onDisk();
     EXPECT_EQ(disk.meeting(first)->notes, "Erster Gedanke, ergänzt");
     EXPECT_EQ(disk.meeting(first)->metadata->participants, (std::vector<std::string>{"Anna", "Ben"}));
@@ -107,6 +110,7 @@ TEST_F(MeetingDetails, EditsAreSavedOneDelayAfterTheFirstChangeNotPostponedByLat
     model->setNoteDraft(first, "Noch etwas");
     EXPECT_TRUE(model->automaticallySavedMeetings().empty());
     harness.main.advance(60s);
+    ASSERT_TRUE(written());
     EXPECT_EQ(onDisk().meeting(first)->notes, "Noch etwas");
 }
 
@@ -159,6 +163,7 @@ TEST_F(MeetingDetails, ASaveThatFailsKeepsTheDraftsShowsWhyAndWaitsForTheNextCha
     // ... but the next change of any draft plans it again; the other meeting saves fine.
     model->setNoteDraft(second, "Alte Notiz, ergänzt");
     harness.main.advance(60s);
+    ASSERT_TRUE(written());
     EXPECT_EQ(model->errorMessage(), detailsInvalid);
     EXPECT_EQ(model->metadataDrafts().at(first), tooMany);
     EXPECT_EQ(onDisk().meeting(second)->notes, "Alte Notiz, ergänzt");
@@ -173,7 +178,7 @@ TEST_F(MeetingDetails, ALibraryFileThatCannotBeReplacedKeepsTheDraftsUntilItCanB
     model->setNoteDraft(first, "Wichtig");
     harness.main.advance(60s);
 
-    ASSERT_TRUE(model->errorMessage().has_value());
+    ASSERT_TRUE(harness.runUntil([this] { return model->errorMessage().has_value(); }));
     EXPECT_TRUE(model->errorMessage()->starts_with("Die Datei „" + file.string() + "“ konnte nicht gespeichert werden: ")) << *model->errorMessage();
     EXPECT_TRUE(model->errorMessage()->ends_with(std::string(": ") + std::strerror(EISDIR))) << *model->errorMessage();
     EXPECT_EQ(model->noteDrafts().at(first), "Wichtig");

@@ -1,6 +1,7 @@
 #include "RecordingSteps.hpp"
 
 #include "MeetingCore/MeetingError.hpp"
+#include "support/SlowSyncFileSystem.hpp"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,33 @@ TEST(PauseAndMute, PauseAndMuteSwitchTheCaptureThenTheEntryTheLogAndTheStatus) {
               (std::vector<std::string>{"start -1 -", "pause 1", "mute 1", "pause 0", "mute 0"}));
     EXPECT_EQ(steps::events(harness, meeting),
               (std::vector<std::string>{"starting", "started", "paused", "muted", "resumed", "unmuted"}));
+}
+
+// The disk hangs: every switch still ends and shows at once, and the meeting's log gets the
+// four events in their order once the disk is back.
+TEST(PauseAndMute, SwitchesNeverWaitForAHangingDiskAndTheirEventsFollowInOrder) {
+    SlowSyncFileSystem disk;
+    RecorderHarness harness;
+    harness.libraryFiles = &disk;
+    const Uuid meeting = steps::recording(harness);
+    auto& model = harness.model();
+    ASSERT_TRUE(steps::libraryWritten(harness));
+
+    disk.hold();
+    steps::toggle(harness, &RecorderViewModel::togglePause);
+    steps::toggle(harness, &RecorderViewModel::toggleMute);
+    EXPECT_TRUE(model.isPaused() && model.isMuted());
+    steps::toggle(harness, &RecorderViewModel::togglePause);
+    steps::toggle(harness, &RecorderViewModel::toggleMute);
+    EXPECT_FALSE(model.isPaused() || model.isMuted());
+    EXPECT_EQ(model.status(), resumedStatus);
+    EXPECT_TRUE(model.isWritingLibrary()) << "a quit waits for the appends too";
+    EXPECT_EQ(MeetingLibrary::events(steps::meetingFolder(harness, meeting)).size(), 2u) << "the disk took nothing yet";
+
+    disk.release();
+    EXPECT_EQ(steps::events(harness, meeting),
+              (std::vector<std::string>{"starting", "started", "paused", "muted", "resumed", "unmuted"}));
+    EXPECT_FALSE(model.warning()) << *model.warning();
 }
 
 TEST(PauseAndMute, SwitchesAreRefusedWithoutARecordingWhileBusyAndWithoutAMicrophone) {

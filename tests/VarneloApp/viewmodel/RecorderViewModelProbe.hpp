@@ -20,6 +20,11 @@ public:
         model.logEvent(kind, detail);
     }
     static void recordState(RecorderViewModel& model, std::string_view state) { model.recordState(state); }
+    // The library's writer holds nothing more: every write and log append handed to it ended,
+    // failed or not.
+    static bool writerIdle(const RecorderViewModel& model) {
+        return !model.libraryWriter_ || !model.libraryWriter_->holdsWork();
+    }
 };
 
 }  // namespace varnelo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RecorderHarness.hpp"
+#include "RecorderViewModelProbe.hpp"
 
 #include "MeetingCore/DurableChunkStore.hpp"
 #include "MeetingCore/MeetingLibrary.hpp"
@@ -84,8 +85,10 @@ inline std::filesystem::path meetingFolder(RecorderHarness& harness, const Uuid&
     return harness.dataFolder() / "Meetings" / meeting.text();
 }
 
-// The meeting's event log as "kind" or "kind: detail", oldest first.
+// The meeting's event log as "kind" or "kind: detail", oldest first, once the appends the view
+// model handed to the library's writer are done.
 inline std::vector<std::string> events(RecorderHarness& harness, const Uuid& meeting) {
+    EXPECT_TRUE(harness.runUntil([&harness] { return RecorderViewModelProbe::writerIdle(harness.model()); }));
     std::vector<std::string> lines;
     for (const SessionEvent& event : MeetingLibrary::events(meetingFolder(harness, meeting))) {
         lines.push_back(event.detail() ? event.kind() + ": " + *event.detail() : event.kind());

@@ -31,7 +31,14 @@ protected:
     }
 
     std::filesystem::path folder() const { return harness.dataFolder() / "Meetings" / session.id.text(); }
-    std::vector<SessionEvent> log() const { return MeetingLibrary::events(folder()); }
+    // The log once the appends handed to the library's writer are done.
+    std::vector<SessionEvent> log() {
+        EXPECT_TRUE(harness.runUntil([this] { return Probe::writerIdle(*model); }));
+        return MeetingLibrary::events(folder());
+    }
+    bool warned() {
+        return harness.runUntil([this] { return Probe::writerIdle(*model) && model->warning().has_value(); });
+    }
     LibrarySnapshot onDisk() const { return LibrarySnapshot::read(harness.dataFolder() / "library.json"); }
     bool libraryWritten() {
         return harness.runUntil([this] { return !model->isWritingLibrary(); });
@@ -101,7 +108,7 @@ TEST_F(SessionEvents, ALogThatCannotBeWrittenFailsTheEventAndBecomesAWarningForA
     std::ofstream(folder() / "events.json") << "[kaputt";
     EXPECT_THROW(Probe::event(*model, SessionEventKind::starting, std::nullopt), JsonCodingError);
     Probe::logEvent(*model, SessionEventKind::paused, std::nullopt);
-    ASSERT_TRUE(model->warning().has_value());
+    ASSERT_TRUE(warned());
     EXPECT_TRUE(model->warning()->starts_with("Ereignis konnte nicht gespeichert werden: ")) << *model->warning();
     EXPECT_EQ(fileContent(folder() / "events.json"), "[kaputt");
 
@@ -110,7 +117,7 @@ TEST_F(SessionEvents, ALogThatCannotBeWrittenFailsTheEventAndBecomesAWarningForA
     std::filesystem::create_directories(folder() / "events.json/x");
     model->clearWarning();
     Probe::logEvent(*model, SessionEventKind::resumed, std::nullopt);
-    ASSERT_TRUE(model->warning().has_value());
+    ASSERT_TRUE(warned());
     EXPECT_TRUE(model->warning()->starts_with("Ereignis konnte nicht gespeichert werden: ")) << *model->warning();
 }
 
