@@ -1,7 +1,7 @@
 #include "VarneloApp/ui/MeetingNotesView.hpp"
 
+#include "VarneloApp/ui/AppButtonStyle.hpp"
 #include "VarneloApp/ui/ExactTextEdit.hpp"
-#include "VarneloApp/ui/MeetingControlButtonStyle.hpp"
 #include "VarneloApp/ui/MeetingDivider.hpp"
 #include "VarneloApp/ui/MeetingMetadataEditor.hpp"
 #include "VarneloApp/ui/MeetingTheme.hpp"
@@ -73,7 +73,7 @@ QWidget* MeetingNotesView::makeTitleRow() {
     MeetingTheme::makeSecondary(status_);
     layout->addWidget(status_);
     save_ = new QPushButton(QStringLiteral("Speichern"), row);
-    MeetingControlButtonStyle::apply(save_);
+    AppButtonStyle::apply(save_, AppButtonStyle::Look::meetingControl);
     save_->setToolTip(QStringLiteral("Speichern (Strg+S)"));
     connect(save_, &QPushButton::clicked, this, [this] { state_.save(); });
     // Saves at once, wherever the focus is in the window; with nothing to save it does nothing.
