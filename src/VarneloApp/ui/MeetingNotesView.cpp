@@ -5,13 +5,13 @@
 #include "VarneloApp/ui/MeetingDivider.hpp"
 #include "VarneloApp/ui/MeetingMetadataEditor.hpp"
 #include "VarneloApp/ui/MeetingTheme.hpp"
+#include "VarneloApp/ui/PanelPainter.hpp"
 #include "VarneloApp/viewmodel/MeetingDetailState.hpp"
 #include "VarneloApp/viewmodel/RecorderViewModel.hpp"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -28,11 +28,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(MeetingTheme::colour(MeetingTheme::Colour::panel, this));
-        painter.drawRoundedRect(QRectF(rect()), 12, 12);
+        PanelPainter::paint(*this, MeetingTheme::colour(MeetingTheme::Colour::panel, this), MeetingTheme::panelRadius);
     }
 };
 
