@@ -68,6 +68,11 @@ DesktopSession::~DesktopSession() {
     if (server_) server_->stop(SIGTERM, 10s);
 }
 
+DesktopSession& DesktopSession::ofThisProcess() {
+    static DesktopSession session;
+    return session;
+}
+
 ChildProcess::Environment DesktopSession::environment() const {
     return {{"DISPLAY", display_},
             {"DBUS_SESSION_BUS_ADDRESS", busAddress_},

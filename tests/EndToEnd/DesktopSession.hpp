@@ -19,6 +19,10 @@ public:
     DesktopSession(const DesktopSession&) = delete;
     DesktopSession& operator=(const DesktopSession&) = delete;
 
+    // The desktop all tests of this process share: the accessibility client connects to one bus
+    // per process (ctest runs each test in a process of its own).
+    static DesktopSession& ofThisProcess();
+
     const std::string& display() const { return display_; }
     // What a program on this desktop needs: the display, the bus, and Qt's accessibility bridge
     // switched on although no screen reader runs.

@@ -299,15 +299,8 @@ protected:
         return ids;
     }
 
-    // The accessibility client connects to one bus per process: the tests of one process share
-    // the desktop (ctest runs each in a process of its own).
-    static DesktopSession& desktop() {
-        static DesktopSession session;
-        return session;
-    }
-
     TempDirectory temp_;
-    DesktopSession& desktop_ = desktop();
+    DesktopSession& desktop_ = DesktopSession::ofThisProcess();
     SoundServer sound_;
     ThreeVoiceConversation conversation_;
     TessivoUser user_;

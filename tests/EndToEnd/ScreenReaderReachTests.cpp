@@ -59,12 +59,12 @@ protected:
 
     AccessibleApplication& start() {
         // No sound server: the sources stay empty, which changes nothing of what is tried here.
-        process_.emplace(user_.start(desktop().environment(),
+        process_.emplace(user_.start(DesktopSession::ofThisProcess().environment(),
                                      {{"PULSE_SERVER", "unix:" + (user_.dataFolder() / "no-sound-server").string()}},
                                      "tessivo"));
         windows_.emplace(process_->pid());
         const AccessibleElement frame = windows_->waitFor({"frame", "Tessivo"});
-        windows_->waitUntil([&] { return fillScreen(desktop().display(), "Tessivo") > 0; }, "the main window on the display");
+        windows_->waitUntil([&] { return fillScreen(DesktopSession::ofThisProcess().display(), "Tessivo") > 0; }, "the main window on the display");
         windows_->waitUntil([&] { return frame.extents()[2] > 1400; }, "the main window filling the screen");
         return *windows_;
     }
@@ -74,14 +74,7 @@ protected:
         for (const AccessibleElement& window : windows_->windows()) {
             if (window.role() == "frame") area = window.extents();
         }
-        saveDisplayScreenshot(desktop().display(), "screen-reader-" + step, area);
-    }
-
-    // The accessibility client connects to one bus per process (ctest runs each test in a
-    // process of its own).
-    static DesktopSession& desktop() {
-        static DesktopSession session;
-        return session;
+        saveDisplayScreenshot(DesktopSession::ofThisProcess().display(), "screen-reader-" + step, area);
     }
 
     TessivoUser user_;

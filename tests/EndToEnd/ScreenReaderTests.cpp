@@ -120,15 +120,8 @@ protected:
         MeetingLibrary(root).update([&](LibrarySnapshot& library) { library.meetings.push_back(entry); });
     }
 
-    // The accessibility client connects to one bus per process: the tests of one process share
-    // the desktop (ctest runs each in a process of its own).
-    static DesktopSession& desktop() {
-        static DesktopSession session;
-        return session;
-    }
-
     TempDirectory temp_;
-    DesktopSession& desktop_ = desktop();
+    DesktopSession& desktop_ = DesktopSession::ofThisProcess();
     SoundServer sound_;
     TessivoUser user_;
     std::vector<std::string> started_;

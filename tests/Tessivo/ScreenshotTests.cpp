@@ -1,8 +1,8 @@
+#include "VarneloApp/ui/AppButtonStyle.hpp"
 #include "VarneloApp/ui/AppShell.hpp"
 #include "VarneloApp/ui/AudioLevelBar.hpp"
 #include "VarneloApp/ui/MainWindow.hpp"
 #include "VarneloApp/ui/MeetingContentTabs.hpp"
-#include "VarneloApp/ui/MeetingControlButtonStyle.hpp"
 #include "VarneloApp/ui/MeetingEmptyState.hpp"
 #include "VarneloApp/ui/MeetingSettingsButton.hpp"
 #include "VarneloApp/ui/MeetingTheme.hpp"
@@ -10,7 +10,6 @@
 #include "VarneloApp/ui/QuietPanel.hpp"
 #include "VarneloApp/ui/StatusNotice.hpp"
 #include "VarneloApp/ui/TrackMeter.hpp"
-#include "VarneloApp/ui/TranscriptActionButtonStyle.hpp"
 #include "VarneloApp/processing/ModelSetupController.hpp"
 #include "VarneloApp/viewmodel/QuitCoordinator.hpp"
 
@@ -84,16 +83,16 @@ void fillGallery(QWidget& page) {
     auto* controls = new QHBoxLayout;
     for (const auto& [text, enabled] : {std::pair{"Pause", true}, std::pair{"Aufnahme beenden", true}, std::pair{"Stumm", false}}) {
         auto* button = new QPushButton(QString::fromUtf8(text), &page);
-        MeetingControlButtonStyle::apply(button);
+        AppButtonStyle::apply(button, AppButtonStyle::Look::meetingControl);
         button->setEnabled(enabled);
         controls->addWidget(button);
     }
     auto* selected = new QPushButton(QStringLiteral("Sprecher hervorheben"), &page);
     selected->setCheckable(true);
     selected->setChecked(true);
-    TranscriptActionButtonStyle::apply(selected);
+    AppButtonStyle::apply(selected, AppButtonStyle::Look::transcriptAction);
     auto* plain = new QPushButton(QStringLiteral("Transkript kopieren"), &page);
-    TranscriptActionButtonStyle::apply(plain);
+    AppButtonStyle::apply(plain, AppButtonStyle::Look::transcriptAction);
     controls->addWidget(selected);
     controls->addWidget(plain);
     controls->addWidget(new MeetingSettingsButton(&page));

@@ -1,6 +1,6 @@
+#include "VarneloApp/ui/AppButtonStyle.hpp"
 #include "VarneloApp/ui/AudioLevelBar.hpp"
 #include "VarneloApp/ui/MeetingContentTabs.hpp"
-#include "VarneloApp/ui/MeetingControlButtonStyle.hpp"
 #include "VarneloApp/ui/MeetingEmptyState.hpp"
 #include "VarneloApp/ui/MeetingTheme.hpp"
 #include "VarneloApp/ui/ProjectSidebarLabel.hpp"
@@ -8,7 +8,6 @@
 #include "VarneloApp/ui/StatusNotice.hpp"
 #include "VarneloApp/ui/SymbolView.hpp"
 #include "VarneloApp/ui/TrackMeter.hpp"
-#include "VarneloApp/ui/TranscriptActionButtonStyle.hpp"
 
 #include "support/widgets/WidgetTesting.hpp"
 
@@ -256,13 +255,13 @@ TEST(ProjectSidebarLabel, ShowsItsStateAndCallsTheWorkspace) {
 TEST(ButtonStyles, SizesFollowTheirStyle) {
     application();
     QPushButton fixed(QStringLiteral("Ein sehr langer Text für eine Transkript-Aktion"));
-    TranscriptActionButtonStyle::apply(&fixed);
-    EXPECT_EQ(fixed.size(), QSize(TranscriptActionButtonStyle::width, TranscriptActionButtonStyle::height));
+    AppButtonStyle::apply(&fixed, AppButtonStyle::Look::transcriptAction);
+    EXPECT_EQ(fixed.size(), AppButtonStyle::transcriptActionSize);
 
     QPushButton narrow(QStringLiteral("Pause"));
     QPushButton wide(QStringLiteral("Aufnahme beenden und speichern"));
-    MeetingControlButtonStyle::apply(&narrow);
-    MeetingControlButtonStyle::apply(&wide);
+    AppButtonStyle::apply(&narrow, AppButtonStyle::Look::meetingControl);
+    AppButtonStyle::apply(&wide, AppButtonStyle::Look::meetingControl);
     EXPECT_GE(narrow.sizeHint().height(), 34);
     EXPECT_GT(wide.sizeHint().width(), narrow.sizeHint().width());
 }
@@ -270,7 +269,7 @@ TEST(ButtonStyles, SizesFollowTheirStyle) {
 TEST(ButtonStyles, ADisabledButtonIsDrawnFaint) {
     application();
     QPushButton button(QStringLiteral("Stopp"));
-    MeetingControlButtonStyle::apply(&button);
+    AppButtonStyle::apply(&button, AppButtonStyle::Look::meetingControl);
     inScheme(button, ColorScheme::light);
     button.resize(120, 34);
     // The fill of a resting button over white: its grey, and fainter still while disabled.

@@ -1,10 +1,11 @@
 #include "VarneloApp/qt/WindowDialogs.hpp"
 
+#include "VarneloApp/qt/FileDialogAnswer.hpp"
+
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
-#include <memory>
 #include <utility>
 
 namespace varnelo {
@@ -53,22 +54,12 @@ void WindowDialogs::askUnsavedDetails(std::function<void(UnsavedDetailsAnswer)> 
 void WindowDialogs::chooseExportPath(const std::string& suggestedName, bool plain,
                                      std::function<void(std::optional<std::filesystem::path>)> answer) {
     auto* dialog = new QFileDialog(shownWindow());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setNameFilter(plain ? QStringLiteral("Text (*.txt)") : QStringLiteral("Markdown (*.md)"));
     dialog->setDefaultSuffix(plain ? QStringLiteral("txt") : QStringLiteral("md"));
     dialog->selectFile(QString::fromStdString(suggestedName));
-    // Called once whichever way the dialog ends.
-    auto pending = std::make_shared<std::function<void(std::optional<std::filesystem::path>)>>(std::move(answer));
-    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, pending](int result) {
-        const QStringList chosen = dialog->selectedFiles();
-        const auto give = std::exchange(*pending, {});
-        if (!give) return;
-        if (result == QDialog::Accepted && !chosen.isEmpty()) give(std::filesystem::path(chosen.front().toStdString()));
-        else give(std::nullopt);
-    });
-    dialog->open();
+    FileDialogAnswer::open(dialog, std::move(answer));
 }
 
 void WindowDialogs::confirmQuitAfterAudioFailure(std::function<void(bool quit)> answer) {

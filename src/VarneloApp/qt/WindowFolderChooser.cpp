@@ -1,10 +1,11 @@
 #include "VarneloApp/qt/WindowFolderChooser.hpp"
 
+#include "VarneloApp/qt/FileDialogAnswer.hpp"
+
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
 
-#include <memory>
 #include <utility>
 
 namespace varnelo {
@@ -12,7 +13,6 @@ namespace varnelo {
 void WindowFolderChooser::chooseFolder(const Request& request,
                                        std::function<void(std::optional<std::filesystem::path>)> answer) {
     auto* dialog = new QFileDialog(window_);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
     // Qt's own dialog, so the message can stand in it.
     dialog->setOption(QFileDialog::DontUseNativeDialog);
@@ -28,15 +28,7 @@ void WindowFolderChooser::chooseFolder(const Request& request,
         message->setText(QString::fromStdString(request.message));
         grid->addWidget(message, grid->rowCount(), 0, 1, grid->columnCount());
     }
-    auto pending = std::make_shared<std::function<void(std::optional<std::filesystem::path>)>>(std::move(answer));
-    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, pending](int result) {
-        const QStringList chosen = dialog->selectedFiles();
-        const auto give = std::exchange(*pending, {});
-        if (!give) return;
-        if (result == QDialog::Accepted && !chosen.isEmpty()) give(std::filesystem::path(chosen.front().toStdString()));
-        else give(std::nullopt);
-    });
-    dialog->open();
+    FileDialogAnswer::open(dialog, std::move(answer));
 }
 
 }  // namespace varnelo

@@ -5,18 +5,41 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QPainter>
+#include <QPointer>
 #include <QStyleFactory>
 #include <QStyleOptionButton>
 
+#include <algorithm>
+#include <array>
+
 namespace varnelo {
 
-AppButtonStyle::AppButtonStyle(Look look) : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))), look_(look) {}
+AppButtonStyle::AppButtonStyle(Look look)
+    : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))), look_(look), fills_(fillsOf(look)) {}
 
-void AppButtonStyle::prepare(QAbstractButton* button, QStyle* style) {
+AppButtonStyle::Fills AppButtonStyle::fillsOf(Look look) {
+    // In the order of the looks.
+    constexpr std::array<Fills, 3> fills{{
+        {.pressed = 0.72, .selected = 1.0, .resting = 1.0, .selectedOutline = 0, .label = MeetingTheme::Colour::canvas},
+        {.pressed = 0.16, .selected = 0.06, .resting = 0.06, .selectedOutline = 0, .label = MeetingTheme::Colour::label},
+        {.pressed = 0.18, .selected = 0.12, .resting = 0.06, .selectedOutline = 0.16, .label = MeetingTheme::Colour::label},
+    }};
+    return fills[static_cast<std::size_t>(look)];
+}
+
+void AppButtonStyle::apply(QAbstractButton* button, Look look) {
+    // One style per look for every such button, ended with the application.
+    static std::array<QPointer<AppButtonStyle>, 3> shared;
+    QPointer<AppButtonStyle>& style = shared[static_cast<std::size_t>(look)];
+    if (style == nullptr) {
+        style = new AppButtonStyle(look);
+        style->setParent(qApp);
+    }
     button->setStyle(style);
     button->setFont(MeetingTheme::font(MeetingTheme::TextStyle::callout, QApplication::font(), QFont::Medium));
     // A click gives no focus ring; the keyboard still reaches the button.
     button->setFocusPolicy(Qt::TabFocus);
+    if (look == Look::transcriptAction) button->setFixedSize(transcriptActionSize);
 }
 
 void AppButtonStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
@@ -27,7 +50,7 @@ void AppButtonStyle::drawControl(ControlElement element, const QStyleOption* opt
     }
     const bool selected = button->state & State_On;
     const bool pressed = button->state & State_Sunken;
-    const qreal fill = pressed ? look_.pressedFill : selected ? look_.selectedFill : look_.restingFill;
+    const qreal fill = pressed ? fills_.pressed : selected ? fills_.selected : fills_.resting;
     constexpr qreal radius = 7;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -36,8 +59,8 @@ void AppButtonStyle::drawControl(ControlElement element, const QStyleOption* opt
     painter->setPen(Qt::NoPen);
     painter->setBrush(MeetingTheme::primary(widget, fill));
     painter->drawRoundedRect(shape, radius, radius);
-    if (selected && look_.selectedOutline > 0) {
-        painter->setPen(QPen(MeetingTheme::primary(widget, look_.selectedOutline), 1.0));
+    if (selected && fills_.selectedOutline > 0) {
+        painter->setPen(QPen(MeetingTheme::primary(widget, fills_.selectedOutline), 1.0));
         painter->setBrush(Qt::NoBrush);
         painter->drawRoundedRect(shape, radius, radius);
     }
@@ -50,9 +73,20 @@ void AppButtonStyle::drawControl(ControlElement element, const QStyleOption* opt
     QStyleOptionButton label = *button;
     label.state |= State_Enabled;
     label.palette.setCurrentColorGroup(QPalette::Active);
-    label.palette.setColor(QPalette::ButtonText, MeetingTheme::colour(look_.label, widget));
+    label.palette.setColor(QPalette::ButtonText, MeetingTheme::colour(fills_.label, widget));
     QProxyStyle::drawControl(CE_PushButtonLabel, &label, painter, widget);
     painter->restore();
+}
+
+QSize AppButtonStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                                       const QWidget* widget) const {
+    if (type != CT_PushButton || look_ == Look::transcriptAction) {
+        return QProxyStyle::sizeFromContents(type, option, size, widget);
+    }
+    // `size` is the label's own size (text and icon); a prominent button keeps the bezel of a
+    // bordered button around it.
+    if (look_ == Look::prominent) return {size.width() + 2 * (8 + 6), size.height() + 2 * (5 + 4)};
+    return {size.width() + 2 * 14, std::max(size.height(), 34)};
 }
 
 }  // namespace varnelo

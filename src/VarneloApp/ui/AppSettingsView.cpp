@@ -45,14 +45,12 @@ QLabel* selectablePath(QWidget* parent) {
 
 AppSettingsView::AppSettingsView(RecorderViewModel& model, UserPreferences& preferences, FolderChooser& folders,
                                  DesktopShell& shell, QWidget* parent)
-    : QWidget(parent), model_(model), shell_(shell), form_(preferences, folders, model.root()) {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    : SettingsPage(0, Edits::held, parent), model_(model), shell_(shell), form_(preferences, folders, model.root()) {
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(scroll);
+    column()->addWidget(scroll);
 
     auto* page = new QWidget;
     auto* column = new QVBoxLayout(page);
@@ -181,9 +179,7 @@ void AppSettingsView::render() {
     appearance_->setCurrentIndex(chosen);
     pending_->setVisible(form_.storageChangePending());
     pendingFolder_->setText(text(AppSettingsForm::pendingPrefix) + pathText(form_.nextDataDirectory()));
-    const auto& error = form_.storageError();
-    storageError_->setText(error ? QString::fromStdString(*error) : QString());
-    storageError_->setVisible(error.has_value());
+    showError(storageError_, form_.storageError());
 
     const bool storage = model_.database() != nullptr;
     sectionOf(retention_)->setEnabled(storage && !model_.isBusy());

@@ -2,9 +2,8 @@
 
 #include "MeetingCore/UserPreferences.hpp"
 #include "VarneloApp/processing/ChangeObservers.hpp"
+#include "VarneloApp/ui/SettingsPage.hpp"
 #include "VarneloApp/viewmodel/AppSettingsForm.hpp"
-
-#include <QWidget>
 
 class QComboBox;
 class QLabel;
@@ -27,7 +26,7 @@ class TranscriptAppearanceSettings;
 // transcript display, custom meeting fields, transcription and summary, the permissions note
 // and the version. The panes that need the job database are disabled without it; audio
 // retention also while the view model is busy.
-class AppSettingsView : public QWidget {
+class AppSettingsView : public SettingsPage {
     Q_OBJECT
 
 public:
@@ -57,7 +56,7 @@ public:
 private:
     QWidget* generalSection();
     QWidget* section(const QString& header, QWidget* content);
-    void render();
+    void render() override;
 
     RecorderViewModel& model_;
     DesktopShell& shell_;

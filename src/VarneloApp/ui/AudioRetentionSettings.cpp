@@ -10,16 +10,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace varnelo {
 
 AudioRetentionSettings::AudioRetentionSettings(RecorderViewModel& model, QWidget* parent)
-    : QWidget(parent), model_(model) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
+    : SettingsPage(10, Edits::held, parent), model_(model) {
+    QVBoxLayout* layout = column();
 
     removal_ = new QComboBox;
     removal_->addItem(QStringLiteral("Nie"));
@@ -48,14 +45,8 @@ AudioRetentionSettings::AudioRetentionSettings(RecorderViewModel& model, QWidget
                        "Transkribieren ist danach nicht mehr möglich. Der Papierkorb wird nicht automatisch geleert."),
         this));
 
-    save_ = new QPushButton(QStringLiteral("Audioaufbewahrung speichern"), this);
-    auto* saveRow = new QHBoxLayout;
-    saveRow->addWidget(save_);
-    saveRow->addStretch(1);
-    layout->addLayout(saveRow);
-    message_ = MeetingTheme::label(QString(), MeetingTheme::TextStyle::caption, this);
-    message_->setWordWrap(true);
-    layout->addWidget(message_);
+    save_ = addButtonRow(QStringLiteral("Audioaufbewahrung speichern"));
+    addMessage();
 
     connect(removal_, &QComboBox::activated, this, [this](int index) {
         form_.setEnabled(index == 1);
@@ -69,17 +60,8 @@ AudioRetentionSettings::AudioRetentionSettings(RecorderViewModel& model, QWidget
     render();
 }
 
-QString AudioRetentionSettings::message() const {
-    return message_->text();
-}
-
-void AudioRetentionSettings::showEvent(QShowEvent* event) {
-    // A window restored from the task bar is no new appearance: unsaved edits stay.
-    if (!event->spontaneous()) {
-        form_.load(model_.audioRetention());
-        render();
-    }
-    QWidget::showEvent(event);
+void AudioRetentionSettings::load() {
+    form_.load(model_.audioRetention());
 }
 
 void AudioRetentionSettings::render() {
@@ -87,8 +69,7 @@ void AudioRetentionSettings::render() {
     daysRow_->setVisible(form_.enabled());
     const QString days = QString::fromStdString(form_.days());
     TextEntry::show(days_, days);
-    message_->setText(QString::fromStdString(form_.message()));
-    message_->setVisible(!form_.message().empty());
+    showMessage(form_.message());
 }
 
 }  // namespace varnelo

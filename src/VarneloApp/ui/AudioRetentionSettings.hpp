@@ -1,11 +1,9 @@
 #pragma once
 
+#include "VarneloApp/ui/SettingsPage.hpp"
 #include "VarneloApp/viewmodel/AudioRetentionForm.hpp"
 
-#include <QWidget>
-
 class QComboBox;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -15,7 +13,7 @@ class RecorderViewModel;
 
 // The audio retention pane of the settings window: never, or after a number of days, saved
 // with its own button; the setting in force is loaded each time the pane appears.
-class AudioRetentionSettings : public QWidget {
+class AudioRetentionSettings : public SettingsPage {
     Q_OBJECT
 
 public:
@@ -25,13 +23,10 @@ public:
     QLineEdit* daysField() const { return days_; }
     QWidget* daysRow() const { return daysRow_; }
     QPushButton* saveButton() const { return save_; }
-    QString message() const;
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
-    void render();
+    void load() override;
+    void render() override;
 
     RecorderViewModel& model_;
     AudioRetentionForm form_;
@@ -39,7 +34,6 @@ private:
     QWidget* daysRow_;
     QLineEdit* days_;
     QPushButton* save_;
-    QLabel* message_;
 };
 
 }  // namespace varnelo

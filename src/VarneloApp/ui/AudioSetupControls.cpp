@@ -1,6 +1,6 @@
 #include "VarneloApp/ui/AudioSetupControls.hpp"
 
-#include "VarneloApp/ui/MeetingControlButtonStyle.hpp"
+#include "VarneloApp/ui/AppButtonStyle.hpp"
 #include "VarneloApp/ui/MeetingTheme.hpp"
 #include "VarneloApp/viewmodel/RecorderViewModel.hpp"
 #include "VarneloApp/viewmodel/SourceSelection.hpp"
@@ -19,7 +19,7 @@ AudioSetupControls::AudioSetupControls(SourceSelection& sources, QWidget* parent
     MeetingTheme::makeSecondary(text_);
     text_->setWordWrap(true);
     cancel_ = new QPushButton(QStringLiteral("Abbrechen"), this);
-    MeetingControlButtonStyle::apply(cancel_);
+    AppButtonStyle::apply(cancel_, AppButtonStyle::Look::meetingControl);
     row->addWidget(text_, 1);
     row->addWidget(cancel_);
     connect(cancel_, &QPushButton::clicked, this, [this] { sources_.cancel(); });

@@ -1,9 +1,9 @@
 #include "VarneloApp/ui/MeetingDetailView.hpp"
 
 #include "MeetingCore/MeetingEntry.hpp"
+#include "VarneloApp/ui/AppButtonStyle.hpp"
 #include "VarneloApp/ui/CanvasPage.hpp"
 #include "VarneloApp/ui/MeetingContentTabs.hpp"
-#include "VarneloApp/ui/MeetingControlButtonStyle.hpp"
 #include "VarneloApp/ui/MeetingEmptyState.hpp"
 #include "VarneloApp/ui/MeetingHeaderView.hpp"
 #include "VarneloApp/ui/MeetingNotesView.hpp"
@@ -79,7 +79,7 @@ QWidget* MeetingDetailView::makeAudioRow(QWidget* parent) {
     fullAudio_ = new QPushButton(QStringLiteral("Audiodateien …"), row);
     reprocess_ = new QPushButton(QStringLiteral("Erneut verarbeiten …"), row);
     for (QPushButton* button : {fullAudio_, reprocess_}) {
-        MeetingControlButtonStyle::apply(button);
+        AppButtonStyle::apply(button, AppButtonStyle::Look::meetingControl);
         layout->addWidget(button);
     }
     connect(fullAudio_, &QPushButton::clicked, this, [this] { state_->showFullAudio(); });

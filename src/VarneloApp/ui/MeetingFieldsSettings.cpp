@@ -15,7 +15,6 @@
 #include <QPushButton>
 #include <QTextDocument>
 #include <QToolButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace varnelo {
@@ -27,10 +26,9 @@ QString text(const std::string& value) {
 
 }  // namespace
 
-MeetingFieldsSettings::MeetingFieldsSettings(RecorderViewModel& model, QWidget* parent) : QWidget(parent), model_(model) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+MeetingFieldsSettings::MeetingFieldsSettings(RecorderViewModel& model, QWidget* parent)
+    : SettingsPage(12, Edits::held, parent), model_(model) {
+    QVBoxLayout* layout = column();
     layout->addWidget(SettingsRow::note(
         QStringLiteral("Teilnehmer sind immer vorhanden. Ergänze eigene Freitextfelder, etwa Projekt oder Kunde. Sie "
                        "erscheinen vor der Aufnahme und oberhalb der Notizen."),
@@ -94,14 +92,9 @@ QString MeetingFieldsSettings::error() const {
     return error_->text();
 }
 
-void MeetingFieldsSettings::showEvent(QShowEvent* event) {
-    // A window restored from the task bar is no new appearance: unsaved edits stay.
-    if (!event->spontaneous()) {
-        form_.load(model_.libraryState().customFields);
-        renderRows();
-        render();
-    }
-    QWidget::showEvent(event);
+void MeetingFieldsSettings::load() {
+    form_.load(model_.libraryState().customFields);
+    renderRows();
 }
 
 void MeetingFieldsSettings::renderRows() {
@@ -154,9 +147,7 @@ void MeetingFieldsSettings::render() {
     add_->setEnabled(form_.canAdd());
     status_->setText(text(form_.status(library)));
     save_->setEnabled(form_.changed(library));
-    const auto& error = form_.error();
-    error_->setText(error ? text(*error) : QString());
-    error_->setVisible(error.has_value());
+    showError(error_, form_.error());
 }
 
 }  // namespace varnelo

@@ -2,9 +2,8 @@
 
 #include "MeetingCore/Uuid.hpp"
 #include "VarneloApp/processing/ChangeObservers.hpp"
+#include "VarneloApp/ui/SettingsPage.hpp"
 #include "VarneloApp/viewmodel/MeetingFieldsForm.hpp"
-
-#include <QWidget>
 
 #include <vector>
 
@@ -22,7 +21,7 @@ class ThemedLabel;
 // The custom meeting fields of the library: one row per field (name, up, down, remove), a row
 // to add one and "Felder speichern", which replaces the library's list in one step. The working
 // copy is loaded each time the pane appears and after each successful save.
-class MeetingFieldsSettings : public QWidget {
+class MeetingFieldsSettings : public SettingsPage {
     Q_OBJECT
 
 public:
@@ -42,12 +41,10 @@ public:
     QString status() const;
     QString error() const;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
+    void load() override;
     void renderRows();
-    void render();
+    void render() override;
 
     RecorderViewModel& model_;
     MeetingFieldsForm form_;

@@ -1,10 +1,10 @@
 #include "VarneloApp/ui/MeetingMetadataEditor.hpp"
 
+#include "VarneloApp/ui/AppButtonStyle.hpp"
 #include "VarneloApp/ui/CappedColumn.hpp"
 #include "VarneloApp/ui/FilledLineEdit.hpp"
 #include "VarneloApp/ui/GrowingTextField.hpp"
 #include "VarneloApp/ui/LaterRemoval.hpp"
-#include "VarneloApp/ui/MeetingControlButtonStyle.hpp"
 #include "VarneloApp/ui/MeetingTheme.hpp"
 #include "VarneloApp/ui/ParticipantBadgeLayout.hpp"
 #include "VarneloApp/ui/RemovableBadge.hpp"
@@ -57,7 +57,7 @@ MeetingMetadataEditor::MeetingMetadataEditor(QWidget* parent) : QWidget(parent) 
     participantInput_ = new FilledLineEdit(QStringLiteral("Name hinzufügen"), this);
     participantInput_->setAccessibleName(QStringLiteral("Teilnehmername"));
     addParticipant_ = new QPushButton(QStringLiteral("Hinzufügen"), this);
-    MeetingControlButtonStyle::apply(addParticipant_);
+    AppButtonStyle::apply(addParticipant_, AppButtonStyle::Look::meetingControl);
     entry->addWidget(participantInput_, 1);
     entry->addWidget(addParticipant_);
     participants->addLayout(entry);

@@ -1,17 +1,17 @@
 #include "VarneloApp/ui/MeetingNotesView.hpp"
 
+#include "VarneloApp/ui/AppButtonStyle.hpp"
 #include "VarneloApp/ui/ExactTextEdit.hpp"
-#include "VarneloApp/ui/MeetingControlButtonStyle.hpp"
 #include "VarneloApp/ui/MeetingDivider.hpp"
 #include "VarneloApp/ui/MeetingMetadataEditor.hpp"
 #include "VarneloApp/ui/MeetingTheme.hpp"
+#include "VarneloApp/ui/PanelPainter.hpp"
 #include "VarneloApp/viewmodel/MeetingDetailState.hpp"
 #include "VarneloApp/viewmodel/RecorderViewModel.hpp"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -28,11 +28,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(MeetingTheme::colour(MeetingTheme::Colour::panel, this));
-        painter.drawRoundedRect(QRectF(rect()), 12, 12);
+        PanelPainter::paint(*this, MeetingTheme::colour(MeetingTheme::Colour::panel, this), MeetingTheme::panelRadius);
     }
 };
 
@@ -73,7 +69,7 @@ QWidget* MeetingNotesView::makeTitleRow() {
     MeetingTheme::makeSecondary(status_);
     layout->addWidget(status_);
     save_ = new QPushButton(QStringLiteral("Speichern"), row);
-    MeetingControlButtonStyle::apply(save_);
+    AppButtonStyle::apply(save_, AppButtonStyle::Look::meetingControl);
     save_->setToolTip(QStringLiteral("Speichern (Strg+S)"));
     connect(save_, &QPushButton::clicked, this, [this] { state_.save(); });
     // Saves at once, wherever the focus is in the window; with nothing to save it does nothing.

@@ -1,6 +1,6 @@
 #include "VarneloApp/ui/MeetingResultsPane.hpp"
 
-#include "VarneloApp/ui/MeetingControlButtonStyle.hpp"
+#include "VarneloApp/ui/AppButtonStyle.hpp"
 #include "VarneloApp/ui/MeetingTheme.hpp"
 #include "VarneloApp/ui/ProcessingBadge.hpp"
 #include "VarneloApp/ui/ResultsSearchBar.hpp"
@@ -9,7 +9,6 @@
 #include "VarneloApp/ui/SummaryPane.hpp"
 #include "VarneloApp/ui/SymbolImage.hpp"
 #include "VarneloApp/ui/ThemedLabel.hpp"
-#include "VarneloApp/ui/TranscriptActionButtonStyle.hpp"
 #include "VarneloApp/ui/TranscriptPane.hpp"
 #include "VarneloApp/viewmodel/TranscriptDisplayPreferences.hpp"
 
@@ -49,7 +48,7 @@ MeetingResultsPane::MeetingResultsPane(RecorderViewModel& model, Executor& main,
     copySummary_->setFixedSize(24 + 12, 24 + 8);
     header->addWidget(copySummary_);
     copyTranscript_ = new QPushButton(QStringLiteral("Transkript kopieren"), this);
-    TranscriptActionButtonStyle::apply(copyTranscript_);
+    AppButtonStyle::apply(copyTranscript_, AppButtonStyle::Look::transcriptAction);
     header->addWidget(copyTranscript_);
     layout->addLayout(header);
 
@@ -58,7 +57,7 @@ MeetingResultsPane::MeetingResultsPane(RecorderViewModel& model, Executor& main,
     unfinished->setContentsMargins(0, 0, 0, 0);
     unfinished_ = new ThemedLabel(MeetingTheme::TextStyle::callout, MeetingTheme::Colour::secondary, unfinishedRow_);
     retry_ = new QPushButton(QStringLiteral("Erneut versuchen"), unfinishedRow_);
-    MeetingControlButtonStyle::apply(retry_);
+    AppButtonStyle::apply(retry_, AppButtonStyle::Look::meetingControl);
     unfinished->addWidget(unfinished_);
     unfinished->addStretch(1);
     unfinished->addWidget(retry_);

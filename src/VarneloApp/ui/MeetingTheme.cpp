@@ -1,6 +1,7 @@
 #include "VarneloApp/ui/MeetingTheme.hpp"
 
 #include "VarneloApp/ui/MeetingStyle.hpp"
+#include "VarneloApp/ui/PanelPainter.hpp"
 
 #include <QApplication>
 #include <QLabel>
@@ -148,15 +149,13 @@ void MeetingTheme::makeSecondary(QLabel* label) {
 }
 
 void MeetingTheme::paintFieldSurface(QWidget* field) {
-    QPainter painter(field);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(primary(field, 0.05));
-    painter.drawRoundedRect(QRectF(field->rect()), 7, 7);
+    PanelPainter::paint(*field, primary(field, 0.05), fieldRadius);
     if (field->hasFocus()) {
+        QPainter painter(field);
+        painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(colour(Colour::accent, field), 1.5));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(field->rect()).adjusted(0.75, 0.75, -0.75, -0.75), 7, 7);
+        painter.drawRoundedRect(QRectF(field->rect()).adjusted(0.75, 0.75, -0.75, -0.75), fieldRadius, fieldRadius);
     }
 }
 

@@ -42,6 +42,12 @@ public:
 
     enum class TextStyle { title2, title3, headline, callout, caption, body };
 
+    // Corner radii of the rounded surfaces: text fields and the sidebar's search row; notices,
+    // bars and badges; panels.
+    static constexpr qreal fieldRadius = 7;
+    static constexpr qreal noticeRadius = 8;
+    static constexpr qreal panelRadius = 12;
+
     static QColor colour(Colour colour, ColorScheme scheme);
     // The colour in the scheme of `widget`'s palette.
     static QColor colour(Colour colour, const QWidget* widget);

@@ -1,11 +1,11 @@
 #include "VarneloApp/ui/NewMeetingView.hpp"
 
+#include "VarneloApp/ui/AppButtonStyle.hpp"
 #include "VarneloApp/ui/AudioSetupControls.hpp"
 #include "VarneloApp/ui/CanvasPage.hpp"
 #include "VarneloApp/ui/MeetingDivider.hpp"
 #include "VarneloApp/ui/MeetingMetadataEditor.hpp"
 #include "VarneloApp/ui/MeetingTheme.hpp"
-#include "VarneloApp/ui/ProminentButtonStyle.hpp"
 #include "VarneloApp/ui/QuietPanel.hpp"
 #include "VarneloApp/ui/SourceSelectionView.hpp"
 #include "VarneloApp/ui/StatusNotice.hpp"
@@ -130,7 +130,7 @@ QWidget* NewMeetingView::makeConsentAndStart(QWidget* parent) {
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
     start_ = new QPushButton(QStringLiteral("Aufnahme starten"), block);
-    ProminentButtonStyle::apply(start_);
+    AppButtonStyle::apply(start_, AppButtonStyle::Look::prominent);
     followScheme();
     retry_ = new QPushButton(QString::fromUtf8(NewMeetingScreen::retryTitle), block);
     retry_->setDefault(true);

@@ -1,12 +1,12 @@
 #include "VarneloApp/ui/ProjectSheet.hpp"
 
 #include "VarneloApp/ui/MeetingTheme.hpp"
+#include "VarneloApp/ui/SheetLayout.hpp"
 #include "VarneloApp/ui/StatusNotice.hpp"
 #include "VarneloApp/ui/TextEntry.hpp"
 #include "VarneloApp/viewmodel/RecorderViewModel.hpp"
 #include "VarneloApp/viewmodel/WorkspaceState.hpp"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,19 +15,9 @@
 namespace varnelo {
 
 ProjectSheet::ProjectSheet(WorkspaceState& state, QWidget* parent) : QDialog(parent), state_(state) {
-    setWindowTitle(QStringLiteral("Neues Projekt"));
-    setWindowModality(Qt::WindowModal);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setFixedWidth(width);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(28, 28, 28, 28);
-    column->setSpacing(20);
-    column->addWidget(MeetingTheme::label(QStringLiteral("Neues Projekt"), MeetingTheme::TextStyle::title2, this, QFont::DemiBold));
-    QLabel* explanation =
-        MeetingTheme::label(QStringLiteral("Fasse zusammengehörige Meetings an einem Ort zusammen."), MeetingTheme::TextStyle::body, this);
-    MeetingTheme::makeSecondary(explanation);
-    explanation->setWordWrap(true);
-    column->addWidget(explanation);
+    QVBoxLayout* column = SheetLayout::begin(*this, QStringLiteral("Neues Projekt"), width, 20);
+    column->addWidget(SheetLayout::note(QStringLiteral("Fasse zusammengehörige Meetings an einem Ort zusammen."),
+                                        MeetingTheme::TextStyle::body, this));
     name_ = new QLineEdit(this);
     name_->setPlaceholderText(QStringLiteral("Projektname"));
     name_->setAccessibleName(QStringLiteral("Projektname"));
@@ -35,19 +25,12 @@ ProjectSheet::ProjectSheet(WorkspaceState& state, QWidget* parent) : QDialog(par
     column->addWidget(name_);
     notice_ = new StatusNotice(QString(), true, this);
     column->addWidget(notice_);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    cancel_ = new QPushButton(QStringLiteral("Abbrechen"), this);
-    cancel_->setAutoDefault(false);
-    create_ = new QPushButton(QStringLiteral("Projekt erstellen"), this);
-    create_->setDefault(true);
-    buttons->addWidget(cancel_);
-    buttons->addWidget(create_);
-    column->addLayout(buttons);
+    const SheetLayout::Buttons buttons = SheetLayout::buttons(*this, column, QStringLiteral("Projekt erstellen"));
+    cancel_ = buttons.cancel;
+    create_ = buttons.confirm;
 
     TextEntry::connect(name_, this, [this](const QString& text) { state_.setProjectName(text.toStdString()); });
     connect(create_, &QPushButton::clicked, this, &ProjectSheet::create);
-    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     // Escape, the window's close button and "Abbrechen" all end here.
     connect(this, &QDialog::rejected, this, [this] { state_.closeProjectSheet(); });
     subscriptions_.push_back(state_.observe(WorkspaceState::Change::projectSheet, [this] { render(); }));

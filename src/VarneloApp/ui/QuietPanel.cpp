@@ -1,8 +1,8 @@
 #include "VarneloApp/ui/QuietPanel.hpp"
 
 #include "VarneloApp/ui/MeetingTheme.hpp"
+#include "VarneloApp/ui/PanelPainter.hpp"
 
-#include <QPainter>
 #include <QVBoxLayout>
 
 namespace varnelo {
@@ -15,13 +15,8 @@ QuietPanel::QuietPanel(QWidget* content, QWidget* parent) : QWidget(parent), con
 }
 
 void QuietPanel::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    // The outline lies inside the panel: inset by half its width.
-    const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(QPen(MeetingTheme::colour(MeetingTheme::Colour::line, this), 1.0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
-    painter.setBrush(MeetingTheme::colour(MeetingTheme::Colour::panel, this));
-    painter.drawRoundedRect(shape, cornerRadius, cornerRadius);
+    PanelPainter::paintOutlined(*this, MeetingTheme::colour(MeetingTheme::Colour::panel, this),
+                                MeetingTheme::colour(MeetingTheme::Colour::line, this), MeetingTheme::panelRadius);
 }
 
 }  // namespace varnelo

@@ -15,7 +15,6 @@ public:
     QWidget* content() const { return content_; }
 
     static constexpr int padding = 20;
-    static constexpr qreal cornerRadius = 12;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,7 +1,7 @@
 #include "VarneloApp/ui/RecordingControlsView.hpp"
 
+#include "VarneloApp/ui/AppButtonStyle.hpp"
 #include "VarneloApp/ui/MeetingTheme.hpp"
-#include "VarneloApp/ui/ProminentButtonStyle.hpp"
 #include "VarneloApp/ui/SymbolImage.hpp"
 #include "VarneloApp/ui/TrackMeter.hpp"
 
@@ -115,7 +115,7 @@ QWidget* RecordingControlsView::makeControlRow() {
     mute_ = new QPushButton(controls_);
     const RecordingControls::Button stop = RecordingControls::stopButton();
     stop_ = new QPushButton(text(stop.title), controls_);
-    ProminentButtonStyle::apply(stop_);
+    AppButtonStyle::apply(stop_, AppButtonStyle::Look::prominent);
     progress_ = new QProgressBar(controls_);
     progress_->setRange(0, 0);
     progress_->setTextVisible(false);

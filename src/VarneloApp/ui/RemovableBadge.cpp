@@ -1,6 +1,7 @@
 #include "VarneloApp/ui/RemovableBadge.hpp"
 
 #include "VarneloApp/ui/MeetingTheme.hpp"
+#include "VarneloApp/ui/PanelPainter.hpp"
 #include "VarneloApp/ui/SymbolImage.hpp"
 #include "VarneloApp/ui/SymbolView.hpp"
 #include "VarneloApp/ui/WrappedTextLabel.hpp"
@@ -71,11 +72,7 @@ QString RemovableBadge::text() const {
 }
 
 void RemovableBadge::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(MeetingTheme::primary(this, 0.06));
-    painter.drawRoundedRect(QRectF(rect()), 8, 8);
+    PanelPainter::paint(*this, MeetingTheme::primary(this, 0.06), MeetingTheme::noticeRadius);
 }
 
 }  // namespace varnelo

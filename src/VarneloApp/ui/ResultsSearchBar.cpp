@@ -1,6 +1,7 @@
 #include "VarneloApp/ui/ResultsSearchBar.hpp"
 
 #include "VarneloApp/ui/MeetingTheme.hpp"
+#include "VarneloApp/ui/PanelPainter.hpp"
 #include "VarneloApp/ui/SymbolButton.hpp"
 #include "VarneloApp/ui/TextEntry.hpp"
 #include "VarneloApp/ui/ThemedLabel.hpp"
@@ -8,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPainter>
 #include <QShortcut>
 
 namespace varnelo {
@@ -71,11 +71,7 @@ bool ResultsSearchBar::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ResultsSearchBar::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(MeetingTheme::colour(MeetingTheme::Colour::panel, this));
-    painter.drawRoundedRect(QRectF(rect()), 8, 8);
+    PanelPainter::paint(*this, MeetingTheme::colour(MeetingTheme::Colour::panel, this), MeetingTheme::noticeRadius);
 }
 
 }  // namespace varnelo

@@ -17,7 +17,7 @@ QVBoxLayout* begin(QDialog& sheet, const QString& title, int width, int spacing)
     sheet.setAttribute(Qt::WA_DeleteOnClose);
     sheet.setFixedWidth(width);
     auto* layout = new QVBoxLayout(&sheet);
-    layout->setContentsMargins(28, 28, 28, 28);
+    layout->setContentsMargins(padding, padding, padding, padding);
     layout->setSpacing(spacing);
     layout->addWidget(MeetingTheme::label(title, MeetingTheme::TextStyle::title2, &sheet, QFont::DemiBold));
     return layout;
@@ -40,7 +40,7 @@ QWidget* scrolling(QWidget* content, int cap, QWidget* parent) {
     return area;
 }
 
-QPushButton* buttons(QDialog& sheet, QVBoxLayout* layout, const QString& confirm) {
+Buttons buttons(QDialog& sheet, QVBoxLayout* layout, const QString& confirm) {
     auto* row = new QHBoxLayout;
     row->addStretch(1);
     auto* cancel = new QPushButton(QStringLiteral("Abbrechen"), &sheet);
@@ -51,7 +51,7 @@ QPushButton* buttons(QDialog& sheet, QVBoxLayout* layout, const QString& confirm
     row->addWidget(button);
     layout->addLayout(row);
     QObject::connect(cancel, &QPushButton::clicked, &sheet, &QDialog::reject);
-    return button;
+    return {cancel, button};
 }
 
 QPushButton* closeButton(QDialog& sheet, QVBoxLayout* layout) {

@@ -10,10 +10,12 @@ class QPushButton;
 class QVBoxLayout;
 class QWidget;
 
-// The shape every sheet of the results pane shares: a window-modal dialog of a fixed width,
+// The shape every sheet shares: a window-modal dialog of a fixed width,
 // padded by 28, opened by a heading in the second title size and closed by a row of flexible
 // space and its buttons ("Abbrechen" with Escape and the default button, or "Schließen" alone).
 namespace varnelo::SheetLayout {
+
+constexpr int padding = 28;
 
 // Makes `sheet` window-modal, deleted when closed, `width` wide, with the heading `title`;
 // returns its layout, `spacing` between items.
@@ -24,9 +26,12 @@ QLabel* note(const QString& text, MeetingTheme::TextStyle style, QWidget* parent
 void limitLines(QLabel* label, int lines);
 // `content` in a vertically scrolling area as tall as it is, at most `cap`.
 QWidget* scrolling(QWidget* content, int cap, QWidget* parent);
-// Ends the sheet with "Abbrechen" (rejects, also on Escape) and `confirm` as the default
-// button, which is returned.
-QPushButton* buttons(QDialog& sheet, QVBoxLayout* layout, const QString& confirm);
+struct Buttons {
+    QPushButton* cancel;
+    QPushButton* confirm;
+};
+// Ends the sheet with "Abbrechen" (rejects, also on Escape) and `confirm` as the default button.
+Buttons buttons(QDialog& sheet, QVBoxLayout* layout, const QString& confirm);
 // Ends the sheet with "Schließen" alone, on Escape too.
 QPushButton* closeButton(QDialog& sheet, QVBoxLayout* layout);
 

@@ -34,7 +34,7 @@ SpeakerNamesSheet::SpeakerNamesSheet(MeetingResults& results, QWidget* parent)
 
     notice_ = new StatusNotice(QString(), true, this);
     layout->addWidget(notice_);
-    save_ = SheetLayout::buttons(*this, layout, QStringLiteral("Speichern"));
+    save_ = SheetLayout::buttons(*this, layout, QStringLiteral("Speichern")).confirm;
     connect(save_, &QPushButton::clicked, this, &SpeakerNamesSheet::save);
 
     using Change = MeetingResults::Change;

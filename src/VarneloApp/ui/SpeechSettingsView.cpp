@@ -7,10 +7,8 @@
 #include "VarneloApp/ui/VocabularyEditor.hpp"
 
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -34,10 +32,8 @@ int indexOf(const Options& options, const Value& value, Member member) {
 }  // namespace
 
 SpeechSettingsView::SpeechSettingsView(InferenceController& inference, QWidget* parent)
-    : QWidget(parent), inference_(inference) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
+    : SettingsPage(10, Edits::held, parent), inference_(inference) {
+    QVBoxLayout* layout = column();
 
     model_ = new QComboBox;
     for (const SpeechModel model : allCases<SpeechModel>()) model_->addItem(text(displayName(model)));
@@ -67,14 +63,8 @@ SpeechSettingsView::SpeechSettingsView(InferenceController& inference, QWidget* 
     vocabulary_ = new VocabularyEditor(QStringLiteral("Allgemeine Wörter"), this);
     layout->addWidget(vocabulary_);
 
-    save_ = new QPushButton(QStringLiteral("Spracheinstellungen speichern"), this);
-    auto* saveRow = new QHBoxLayout;
-    saveRow->addWidget(save_);
-    saveRow->addStretch(1);
-    layout->addLayout(saveRow);
-    message_ = MeetingTheme::label(QString(), MeetingTheme::TextStyle::caption, this);
-    message_->setWordWrap(true);
-    layout->addWidget(message_);
+    save_ = addButtonRow(QStringLiteral("Spracheinstellungen speichern"));
+    addMessage();
     layout->addWidget(
         SettingsRow::note(QStringLiteral("Laufende und vorhandene Transkripte behalten ihre bisherigen Einstellungen."), this));
 
@@ -97,17 +87,8 @@ SpeechSettingsView::SpeechSettingsView(InferenceController& inference, QWidget* 
     render();
 }
 
-QString SpeechSettingsView::message() const {
-    return message_->text();
-}
-
-void SpeechSettingsView::showEvent(QShowEvent* event) {
-    // A window restored from the task bar is no new appearance: unsaved edits stay.
-    if (!event->spontaneous()) {
-        form_.load(inference_);
-        render();
-    }
-    QWidget::showEvent(event);
+void SpeechSettingsView::load() {
+    form_.load(inference_);
 }
 
 void SpeechSettingsView::render() {
@@ -120,9 +101,7 @@ void SpeechSettingsView::render() {
     nemotronRows_->setVisible(form_.showsNemotronChoices());
     parakeetNote_->setVisible(!form_.showsNemotronChoices());
     vocabulary_->setPhrases(configuration.phrases);
-    message_->setText(QString::fromStdString(form_.message()));
-    message_->setAccessibleName(message_->text());
-    message_->setVisible(!form_.message().empty());
+    showMessage(form_.message());
 }
 
 }  // namespace varnelo

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "VarneloApp/ui/SettingsPage.hpp"
 #include "VarneloApp/viewmodel/SpeechSettingsForm.hpp"
-
-#include <QWidget>
 
 class QComboBox;
 class QLabel;
@@ -16,7 +15,7 @@ class VocabularyEditor;
 // The speech recognition pane: model, language, word favouring and the general words, stored
 // as the library's speech defaults with "Spracheinstellungen speichern". The stored defaults
 // are loaded each time the pane appears.
-class SpeechSettingsView : public QWidget {
+class SpeechSettingsView : public SettingsPage {
     Q_OBJECT
 
 public:
@@ -29,13 +28,10 @@ public:
     QLabel* parakeetNote() const { return parakeetNote_; }
     VocabularyEditor* vocabulary() const { return vocabulary_; }
     QPushButton* saveButton() const { return save_; }
-    QString message() const;
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
-    void render();
+    void load() override;
+    void render() override;
 
     InferenceController& inference_;
     SpeechSettingsForm form_;
@@ -46,7 +42,6 @@ private:
     QLabel* parakeetNote_;
     VocabularyEditor* vocabulary_;
     QPushButton* save_;
-    QLabel* message_;
 };
 
 }  // namespace varnelo

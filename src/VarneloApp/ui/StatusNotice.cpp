@@ -1,13 +1,13 @@
 #include "VarneloApp/ui/StatusNotice.hpp"
 
 #include "VarneloApp/ui/MeetingTheme.hpp"
+#include "VarneloApp/ui/PanelPainter.hpp"
 #include "VarneloApp/ui/SymbolView.hpp"
 
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 
 namespace varnelo {
 
@@ -51,11 +51,7 @@ void StatusNotice::changeEvent(QEvent* event) {
 }
 
 void StatusNotice::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(MeetingTheme::colour(MeetingTheme::Colour::panel, this));
-    painter.drawRoundedRect(QRectF(rect()), 8, 8);
+    PanelPainter::paint(*this, MeetingTheme::colour(MeetingTheme::Colour::panel, this), MeetingTheme::noticeRadius);
 }
 
 }  // namespace varnelo

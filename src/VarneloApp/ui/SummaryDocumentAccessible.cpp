@@ -19,7 +19,7 @@ QAccessibleInterface* accessibleFor(const QString&, QObject* object) {
 }  // namespace
 
 SummaryDocumentAccessible::SummaryDocumentAccessible(SummaryDocumentView* view)
-    : QAccessibleWidget(view, QAccessible::Document) {}
+    : ReadOnlyTextAccessible(view, QAccessible::Document) {}
 
 SummaryDocumentAccessible::~SummaryDocumentAccessible() {
     for (const auto& [index, id] : sources_) QAccessible::deleteAccessibleInterface(id);
@@ -39,12 +39,7 @@ void SummaryDocumentAccessible::install(SummaryDocumentView* view) {
 
 SummaryDocumentView& SummaryDocumentAccessible::view() const { return *static_cast<SummaryDocumentView*>(widget()); }
 
-QString SummaryDocumentAccessible::plainText() const { return view().document()->toPlainText(); }
-
-void* SummaryDocumentAccessible::interface_cast(QAccessible::InterfaceType type) {
-    if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
-    return QAccessibleWidget::interface_cast(type);
-}
+QString SummaryDocumentAccessible::wholeText() const { return view().document()->toPlainText(); }
 
 QAccessible::State SummaryDocumentAccessible::state() const {
     QAccessible::State state = QAccessibleWidget::state();
@@ -53,8 +48,6 @@ QAccessible::State SummaryDocumentAccessible::state() const {
     state.selectableText = true;
     return state;
 }
-
-QString SummaryDocumentAccessible::text(QAccessible::Text kind) const { return QAccessibleWidget::text(kind); }
 
 int SummaryDocumentAccessible::childCount() const {
     return QAccessibleWidget::childCount() + static_cast<int>(view().sourceCount());
@@ -113,15 +106,6 @@ int SummaryDocumentAccessible::cursorPosition() const { return view().textCursor
 
 void SummaryDocumentAccessible::setCursorPosition(int position) { setSelection(0, position, position); }
 
-QString SummaryDocumentAccessible::text(int startOffset, int endOffset) const {
-    const QString whole = plainText();
-    if (endOffset < 0 || endOffset > whole.size()) endOffset = static_cast<int>(whole.size());
-    if (startOffset < 0 || startOffset > endOffset) return {};
-    return whole.mid(startOffset, endOffset - startOffset);
-}
-
-int SummaryDocumentAccessible::characterCount() const { return static_cast<int>(plainText().size()); }
-
 QRect SummaryDocumentAccessible::characterRect(int offset) const {
     const QRect area = view().characterArea(offset);
     if (area.isNull()) return {};
@@ -130,15 +114,6 @@ QRect SummaryDocumentAccessible::characterRect(int offset) const {
 
 int SummaryDocumentAccessible::offsetAtPoint(const QPoint& point) const {
     return view().cursorForPosition(view().viewport()->mapFromGlobal(point)).position();
-}
-
-// The summary is as tall as its text: the meeting's page scrolls it into view, not the document.
-void SummaryDocumentAccessible::scrollToSubstring(int, int) {}
-
-QString SummaryDocumentAccessible::attributes(int offset, int* startOffset, int* endOffset) const {
-    *startOffset = offset;
-    *endOffset = offset;
-    return {};
 }
 
 }  // namespace varnelo

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QAccessibleWidget>
+#include "VarneloApp/ui/ReadOnlyTextAccessible.hpp"
 
 #include <cstddef>
 #include <map>
@@ -12,7 +12,7 @@ class SummaryDocumentView;
 // What screen readers read of a summary: its whole text as one read-only document, and every
 // point's source as a link of its own that opens the cited passages through its action. Inside
 // the document's text a source could only be clicked, never found or pressed as a control.
-class SummaryDocumentAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+class SummaryDocumentAccessible : public ReadOnlyTextAccessible {
 public:
     explicit SummaryDocumentAccessible(SummaryDocumentView* view);
     ~SummaryDocumentAccessible() override;
@@ -22,13 +22,12 @@ public:
     // plain browser's interface behind for it.
     static void install(SummaryDocumentView* view);
 
-    void* interface_cast(QAccessible::InterfaceType type) override;
     QAccessible::State state() const override;
-    QString text(QAccessible::Text kind) const override;
     int childCount() const override;
     QAccessibleInterface* child(int index) const override;
     int indexOfChild(const QAccessibleInterface* child) const override;
 
+    // The summary's text can be selected, and its characters found on screen.
     void selection(int selectionIndex, int* startOffset, int* endOffset) const override;
     int selectionCount() const override;
     void addSelection(int startOffset, int endOffset) override;
@@ -36,16 +35,12 @@ public:
     void setSelection(int selectionIndex, int startOffset, int endOffset) override;
     int cursorPosition() const override;
     void setCursorPosition(int position) override;
-    QString text(int startOffset, int endOffset) const override;
-    int characterCount() const override;
     QRect characterRect(int offset) const override;
     int offsetAtPoint(const QPoint& point) const override;
-    void scrollToSubstring(int startIndex, int endIndex) override;
-    QString attributes(int offset, int* startOffset, int* endOffset) const override;
 
 private:
     SummaryDocumentView& view() const;
-    QString plainText() const;
+    QString wholeText() const override;
     // The link of a source, made once and kept with the document.
     QAccessibleInterface* source(std::size_t index) const;
 

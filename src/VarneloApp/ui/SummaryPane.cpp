@@ -1,8 +1,8 @@
 #include "VarneloApp/ui/SummaryPane.hpp"
 
+#include "VarneloApp/ui/AppButtonStyle.hpp"
 #include "VarneloApp/ui/MeetingEmptyState.hpp"
 #include "VarneloApp/ui/MeetingTheme.hpp"
-#include "VarneloApp/ui/ProminentButtonStyle.hpp"
 #include "VarneloApp/ui/StatusNotice.hpp"
 #include "VarneloApp/ui/SummaryDocumentView.hpp"
 #include "VarneloApp/ui/ThemedLabel.hpp"
@@ -52,7 +52,7 @@ SummaryPane::SummaryPane(const RecorderViewModel& model, MeetingResults& results
     counter_ = new ThemedLabel(MeetingTheme::TextStyle::callout, MeetingTheme::Colour::secondary, this);
     counter_->setWordWrap(false);
     request_ = new QPushButton(this);
-    ProminentButtonStyle::apply(request_);
+    AppButtonStyle::apply(request_, AppButtonStyle::Look::prominent);
     row->addWidget(counter_);
     row->addStretch(1);
     row->addWidget(request_);

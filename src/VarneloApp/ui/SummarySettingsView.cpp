@@ -9,16 +9,13 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace varnelo {
 
 SummarySettingsView::SummarySettingsView(InferenceController& inference, QWidget* parent)
-    : QWidget(parent), inference_(inference) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    : SettingsPage(12, Edits::held, parent), inference_(inference) {
+    QVBoxLayout* layout = column();
     layout->addWidget(MeetingTheme::label(QStringLiteral("Grund-Prompt"), MeetingTheme::TextStyle::headline, this));
     layout->addWidget(SettingsRow::note(
         QStringLiteral("Gilt für jede neue Zusammenfassung. Zusätzliche Hinweise kannst du direkt beim jeweiligen Meeting "
@@ -42,8 +39,7 @@ SummarySettingsView::SummarySettingsView(InferenceController& inference, QWidget
     row->addWidget(save_);
     layout->addLayout(row);
 
-    message_ = SettingsRow::note(QString(), this, MeetingTheme::TextStyle::callout);
-    layout->addWidget(message_);
+    addMessage(SettingsRow::note(QString(), this, MeetingTheme::TextStyle::callout));
     layout->addWidget(SettingsRow::note(
         QStringLiteral("Fokus, Stil und Auslassungen sind anpassbar. Die Gliederung und Quellenbelege bleiben erhalten. "
                        "Vorhandene Zusammenfassungen werden erst mit „Neu zusammenfassen“ geändert."),
@@ -66,17 +62,8 @@ SummarySettingsView::SummarySettingsView(InferenceController& inference, QWidget
     render();
 }
 
-QString SummarySettingsView::message() const {
-    return message_->text();
-}
-
-void SummarySettingsView::showEvent(QShowEvent* event) {
-    // A window restored from the task bar is no new appearance: unsaved edits stay.
-    if (!event->spontaneous()) {
-        form_.load(inference_);
-        render();
-    }
-    QWidget::showEvent(event);
+void SummarySettingsView::load() {
+    form_.load(inference_);
 }
 
 void SummarySettingsView::render() {
@@ -85,8 +72,7 @@ void SummarySettingsView::render() {
     counter_->setText(QString::fromStdString(form_.counterText()));
     counter_->setColour(form_.overLimit() ? MeetingTheme::Colour::red : MeetingTheme::Colour::secondary);
     save_->setEnabled(form_.canSave(inference_));
-    message_->setText(QString::fromStdString(form_.message()));
-    message_->setVisible(!form_.message().empty());
+    showMessage(form_.message());
 }
 
 }  // namespace varnelo

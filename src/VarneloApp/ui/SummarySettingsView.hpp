@@ -1,11 +1,9 @@
 #pragma once
 
 #include "VarneloApp/processing/ChangeObservers.hpp"
+#include "VarneloApp/ui/SettingsPage.hpp"
 #include "VarneloApp/viewmodel/SummarySettingsForm.hpp"
 
-#include <QWidget>
-
-class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -17,7 +15,7 @@ class ThemedLabel;
 // The summary pane: the base prompt of every new summary with its character counter against
 // the limit of 3,000, "Standard einsetzen" and "Speichern". The stored prompt is loaded each
 // time the pane appears.
-class SummarySettingsView : public QWidget {
+class SummarySettingsView : public SettingsPage {
     Q_OBJECT
 
 public:
@@ -27,13 +25,10 @@ public:
     ThemedLabel* counter() const { return counter_; }
     QPushButton* defaultButton() const { return default_; }
     QPushButton* saveButton() const { return save_; }
-    QString message() const;
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
-    void render();
+    void load() override;
+    void render() override;
 
     InferenceController& inference_;
     SummarySettingsForm form_;
@@ -41,7 +36,6 @@ private:
     ThemedLabel* counter_;
     QPushButton* default_;
     QPushButton* save_;
-    QLabel* message_;
     ChangeObservers::Subscription stored_;
 };
 

@@ -20,10 +20,8 @@ constexpr int columns = 5;
 }  // namespace
 
 TranscriptAppearanceSettings::TranscriptAppearanceSettings(UserPreferences& preferences, QWidget* parent)
-    : QWidget(parent), preferences_(preferences) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
+    : SettingsPage(10, Edits::none, parent), preferences_(preferences) {
+    QVBoxLayout* layout = column();
 
     timestamps_ = new QComboBox;
     timestamps_->addItem(QStringLiteral("Seit Aufnahmestart"));
@@ -78,11 +76,6 @@ TranscriptAppearanceSettings::TranscriptAppearanceSettings(UserPreferences& pref
 
 QString TranscriptAppearanceSettings::colourHeading() const {
     return heading_->text();
-}
-
-void TranscriptAppearanceSettings::showEvent(QShowEvent* event) {
-    render();
-    QWidget::showEvent(event);
 }
 
 void TranscriptAppearanceSettings::render() {

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "MeetingCore/UserPreferences.hpp"
-
-#include <QWidget>
+#include "VarneloApp/ui/SettingsPage.hpp"
 
 #include <vector>
 
@@ -16,7 +15,7 @@ class ColorSwatch;
 
 // The transcript display pane: the time stamps, the speaker colours and the personal colour.
 // Every choice is written to its preference at once; there is nothing to save.
-class TranscriptAppearanceSettings : public QWidget {
+class TranscriptAppearanceSettings : public SettingsPage {
     Q_OBJECT
 
 public:
@@ -27,11 +26,8 @@ public:
     QString colourHeading() const;
     const std::vector<ColorSwatch*>& swatches() const { return swatches_; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
-    void render();
+    void render() override;
 
     UserPreferences& preferences_;
     QComboBox* timestamps_;

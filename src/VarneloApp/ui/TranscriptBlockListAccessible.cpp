@@ -19,7 +19,7 @@ QAccessibleInterface* accessibleFor(const QString&, QObject* object) {
 }  // namespace
 
 TranscriptBlockListAccessible::TranscriptBlockListAccessible(TranscriptBlockList* list)
-    : QAccessibleWidget(list, QAccessible::Document) {}
+    : ReadOnlyTextAccessible(list, QAccessible::Document) {}
 
 TranscriptBlockListAccessible::~TranscriptBlockListAccessible() {
     for (const auto& [block, id] : buttons_) QAccessible::deleteAccessibleInterface(id);
@@ -37,10 +37,7 @@ TranscriptBlockList& TranscriptBlockListAccessible::list() const {
     return *static_cast<TranscriptBlockList*>(widget());
 }
 
-void* TranscriptBlockListAccessible::interface_cast(QAccessible::InterfaceType type) {
-    if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
-    return QAccessibleWidget::interface_cast(type);
-}
+QString TranscriptBlockListAccessible::wholeText() const { return list().shownText(); }
 
 QString TranscriptBlockListAccessible::text(QAccessible::Text kind) const {
     if (kind == QAccessible::Name) return QStringLiteral("Transkript");
@@ -89,37 +86,6 @@ void TranscriptBlockListAccessible::forgetButtonsOffScreen() const {
             ++button;
         }
     }
-}
-
-void TranscriptBlockListAccessible::selection(int, int* startOffset, int* endOffset) const {
-    *startOffset = 0;
-    *endOffset = 0;
-}
-
-int TranscriptBlockListAccessible::selectionCount() const { return 0; }
-void TranscriptBlockListAccessible::addSelection(int, int) {}
-void TranscriptBlockListAccessible::removeSelection(int) {}
-void TranscriptBlockListAccessible::setSelection(int, int, int) {}
-int TranscriptBlockListAccessible::cursorPosition() const { return 0; }
-void TranscriptBlockListAccessible::setCursorPosition(int) {}
-
-QString TranscriptBlockListAccessible::text(int startOffset, int endOffset) const {
-    const QString whole = list().shownText();
-    if (endOffset < 0 || endOffset > whole.size()) endOffset = static_cast<int>(whole.size());
-    if (startOffset < 0 || startOffset > endOffset) return {};
-    return whole.mid(startOffset, endOffset - startOffset);
-}
-
-int TranscriptBlockListAccessible::characterCount() const { return static_cast<int>(list().shownText().size()); }
-
-QRect TranscriptBlockListAccessible::characterRect(int) const { return {}; }
-int TranscriptBlockListAccessible::offsetAtPoint(const QPoint&) const { return -1; }
-void TranscriptBlockListAccessible::scrollToSubstring(int, int) {}
-
-QString TranscriptBlockListAccessible::attributes(int offset, int* startOffset, int* endOffset) const {
-    *startOffset = offset;
-    *endOffset = offset;
-    return {};
 }
 
 }  // namespace varnelo

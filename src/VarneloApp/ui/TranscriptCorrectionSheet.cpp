@@ -60,7 +60,7 @@ TranscriptCorrectionSheet::TranscriptCorrectionSheet(MeetingResults& results, Tr
 
     notice_ = new StatusNotice(QString(), false, this);
     layout->addWidget(notice_);
-    save_ = SheetLayout::buttons(*this, layout, QStringLiteral("Speichern"));
+    save_ = SheetLayout::buttons(*this, layout, QStringLiteral("Speichern")).confirm;
     connect(save_, &QPushButton::clicked, this, &TranscriptCorrectionSheet::save);
     render();
 }

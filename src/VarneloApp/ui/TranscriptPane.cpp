@@ -1,6 +1,7 @@
 #include "VarneloApp/ui/TranscriptPane.hpp"
 
 #include "VarneloApp/ui/AdaptiveGridLayout.hpp"
+#include "VarneloApp/ui/AppButtonStyle.hpp"
 #include "VarneloApp/ui/MeetingDivider.hpp"
 #include "VarneloApp/ui/MeetingEmptyState.hpp"
 #include "VarneloApp/ui/MeetingTheme.hpp"
@@ -9,7 +10,6 @@
 #include "VarneloApp/ui/SymbolButton.hpp"
 #include "VarneloApp/ui/SymbolImage.hpp"
 #include "VarneloApp/ui/ThemedLabel.hpp"
-#include "VarneloApp/ui/TranscriptActionButtonStyle.hpp"
 #include "VarneloApp/ui/TranscriptBlockList.hpp"
 #include "VarneloApp/ui/TranscriptSpeakerBadge.hpp"
 #include "VarneloApp/viewmodel/TranscriptDisplayPreferences.hpp"
@@ -53,7 +53,7 @@ TranscriptPane::TranscriptPane(MeetingResults& results, UserPreferences& prefere
     header->addWidget(help_);
     header->addStretch(1);
     nameSpeakers_ = new QPushButton(QStringLiteral("Sprecher benennen"), content_);
-    TranscriptActionButtonStyle::apply(nameSpeakers_);
+    AppButtonStyle::apply(nameSpeakers_, AppButtonStyle::Look::transcriptAction);
     header->addWidget(nameSpeakers_);
     layout->addLayout(header);
 
@@ -66,7 +66,7 @@ TranscriptPane::TranscriptPane(MeetingResults& results, UserPreferences& prefere
     colours_->setIconSize(QSize(15, 15));
     colours_->setCheckable(true);
     colours_->setToolTip(QStringLiteral("Textblöcke je Sprecher farbig hinterlegen"));
-    TranscriptActionButtonStyle::apply(colours_);
+    AppButtonStyle::apply(colours_, AppButtonStyle::Look::transcriptAction);
     paintColoursSymbol();
     legendRow->addWidget(colours_, 0, Qt::AlignTop);
     layout->addLayout(legendRow);

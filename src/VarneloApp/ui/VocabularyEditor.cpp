@@ -1,9 +1,9 @@
 #include "VarneloApp/ui/VocabularyEditor.hpp"
 
+#include "VarneloApp/ui/AppButtonStyle.hpp"
 #include "VarneloApp/ui/CappedColumn.hpp"
 #include "VarneloApp/ui/FilledLineEdit.hpp"
 #include "VarneloApp/ui/LaterRemoval.hpp"
-#include "VarneloApp/ui/MeetingControlButtonStyle.hpp"
 #include "VarneloApp/ui/MeetingTheme.hpp"
 #include "VarneloApp/ui/ParticipantBadgeLayout.hpp"
 #include "VarneloApp/ui/RemovableBadge.hpp"
@@ -27,7 +27,7 @@ VocabularyEditor::VocabularyEditor(const QString& title, QWidget* parent) : QWid
     input_ = new FilledLineEdit(QStringLiteral("Wort hinzufügen"), this);
     input_->setAccessibleName(title);
     addButton_ = new QPushButton(QStringLiteral("Hinzufügen"), this);
-    MeetingControlButtonStyle::apply(addButton_);
+    AppButtonStyle::apply(addButton_, AppButtonStyle::Look::meetingControl);
     entry->addWidget(input_, 1);
     entry->addWidget(addButton_);
     layout->addLayout(entry);

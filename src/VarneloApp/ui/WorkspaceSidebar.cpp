@@ -2,6 +2,7 @@
 
 #include "VarneloApp/ui/MeetingSettingsButton.hpp"
 #include "VarneloApp/ui/MeetingTheme.hpp"
+#include "VarneloApp/ui/PanelPainter.hpp"
 #include "VarneloApp/ui/SidebarListModel.hpp"
 #include "VarneloApp/ui/SidebarListView.hpp"
 #include "VarneloApp/ui/SymbolView.hpp"
@@ -34,11 +35,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(MeetingTheme::primary(this, 0.04));
-        painter.drawRoundedRect(QRectF(rect()), 7, 7);
+        PanelPainter::paint(*this, MeetingTheme::primary(this, 0.04), MeetingTheme::fieldRadius);
     }
 };
 
