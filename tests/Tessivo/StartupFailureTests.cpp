@@ -11,7 +11,9 @@
 #include "VarneloApp/viewmodel/QuitCoordinator.hpp"
 
 #include "RecorderHarness.hpp"
+#include "RecordingClipboard.hpp"
 #include "ScriptedFolderChooser.hpp"
+#include "ScriptedMeetingQuestions.hpp"
 #include "ScriptedQuitQuestions.hpp"
 #include "support/FileTree.hpp"
 #include "support/modelhub/SmallModelHub.hpp"
@@ -65,9 +67,10 @@ struct App {
         application();
         harness.make(std::nullopt);
         shell = std::make_unique<AppShell>(harness.shared(), setup, quit, false);
-        workspace = new WorkspaceView(harness.model(), harness.main);
+        workspace = new WorkspaceView(harness.model(),
+                                      MeetingViewServices{harness.main, meetingQuestions, clipboard, harness.transcriptDisplay});
         shell->mainWindow().setWorkspace(workspace);
-        settings = new AppSettingsView(harness.model(), harness.preferences, folders, harness.shell);
+        settings = new AppSettingsView(harness.model(), harness.preferences, harness.transcriptDisplay, folders, harness.shell);
         shell->settingsWindow().setContent(settings);
     }
     ~App() { shell.reset(); }
@@ -89,6 +92,8 @@ struct App {
     test::ScriptedQuitQuestions questions;
     QuitCoordinator quit{harness.main, questions};
     test::ScriptedFolderChooser folders;
+    test::ScriptedMeetingQuestions meetingQuestions;
+    test::RecordingClipboard clipboard;
     std::unique_ptr<AppShell> shell;
     WorkspaceView* workspace = nullptr;
     AppSettingsView* settings = nullptr;

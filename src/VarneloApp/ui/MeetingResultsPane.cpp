@@ -11,12 +11,13 @@
 #include "VarneloApp/ui/ThemedLabel.hpp"
 #include "VarneloApp/ui/TranscriptActionButtonStyle.hpp"
 #include "VarneloApp/ui/TranscriptPane.hpp"
-#include "VarneloApp/viewmodel/TranscriptDisplayPreferences.hpp"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <string_view>
 
 namespace varnelo {
 namespace {
@@ -26,8 +27,8 @@ QString text(std::string_view value) { return QString::fromUtf8(value.data(), st
 }  // namespace
 
 MeetingResultsPane::MeetingResultsPane(RecorderViewModel& model, Executor& main, Clipboard& clipboard,
-                                       UserPreferences& preferences, const MeetingEntry& meeting, bool summary,
-                                       QWidget* parent)
+                                       TranscriptDisplayPreferences& preferences, const MeetingEntry& meeting,
+                                       bool summary, QWidget* parent)
     : QWidget(parent), results_(MeetingResults::make(model, main, clipboard, meeting, summary)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -94,15 +95,6 @@ MeetingResultsPane::MeetingResultsPane(RecorderViewModel& model, Executor& main,
 MeetingResultsPane::~MeetingResultsPane() = default;
 
 void MeetingResultsPane::setMeeting(const MeetingEntry& meeting) { results_->setMeeting(meeting); }
-
-void MeetingResultsPane::preferencesChanged() {
-    if (transcript_) transcript_->preferencesChanged();
-}
-
-void MeetingResultsPane::preferenceChanged(QWidget& window, std::string_view key) {
-    if (!TranscriptDisplayPreferences::isDisplayKey(key)) return;
-    for (MeetingResultsPane* pane : window.findChildren<MeetingResultsPane*>()) pane->preferencesChanged();
-}
 
 void MeetingResultsPane::setSummaryContent(QWidget* content) {
     delete summaryContent_;

@@ -92,7 +92,7 @@ TEST(Screenshots, SettingsWindowInBothSchemes) {
     for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
         MeetingTheme::apply(scheme);
         SettingsWindow window;
-        auto* view = new AppSettingsView(model, harness.preferences, chooser, harness.shell);
+        auto* view = new AppSettingsView(model, harness.preferences, harness.transcriptDisplay, chooser, harness.shell);
         window.setContent(view);
         window.present();
         // A refused choice, so the red message is in the picture too.
