@@ -41,6 +41,7 @@ namespace varnelo {
 namespace {
 
 using test::application;
+using test::nameOf;
 
 void writeText(const std::filesystem::path& file, const std::string& text) {
     std::filesystem::create_directories(file.parent_path());
@@ -306,10 +307,6 @@ TEST(StartupFailure, ASecondAppOnTheSameFolderSaysSoAboveTheEmptyLibrary) {
               "App-Ausgabe geöffnet. Bitte diese zuerst beenden.");
     EXPECT_EQ(harness.model().errorMessage(), std::nullopt);
     EXPECT_TRUE(app.banner()->isVisible());
-}
-
-const char* nameOf(ColorScheme scheme) {
-    return scheme == ColorScheme::dark ? "dark" : "light";
 }
 
 TEST(Screenshots, StartupFailuresOfADamagedLibraryAndASecondApp) {
