@@ -75,7 +75,7 @@ MeetingResultsPane::MeetingResultsPane(RecorderViewModel& model, Executor& main,
     content_->setSpacing(22);
     layout->addLayout(content_, 1);
     if (summary) {
-        setSummaryContent(new SummaryPane(model, *results_, this));
+        content_->addWidget(new SummaryPane(model, *results_, this), 1);
     } else {
         transcript_ = new TranscriptPane(*results_, preferences, this);
         content_->addWidget(transcript_, 1);
@@ -95,12 +95,6 @@ MeetingResultsPane::MeetingResultsPane(RecorderViewModel& model, Executor& main,
 MeetingResultsPane::~MeetingResultsPane() = default;
 
 void MeetingResultsPane::setMeeting(const MeetingEntry& meeting) { results_->setMeeting(meeting); }
-
-void MeetingResultsPane::setSummaryContent(QWidget* content) {
-    delete summaryContent_;
-    summaryContent_ = content;
-    if (content) content_->addWidget(content, 1);
-}
 
 void MeetingResultsPane::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);

@@ -28,8 +28,7 @@ class TranscriptPane;
 // The results pane of one meeting for the "Transkript" or the "Zusammenfassung" tab: the title
 // with the processing badge and the copy controls, the row about unfinished work, the error
 // and removed-audio notices, the search row and the content (the transcript pane, or the
-// summary pane). It reloads whenever it is shown; its state
-// lives in `results()`.
+// summary pane). It reloads whenever it is shown; its state lives in `results()`.
 class MeetingResultsPane : public QWidget {
     Q_OBJECT
 
@@ -42,8 +41,6 @@ public:
     MeetingResults& results() const { return *results_; }
     // The meeting shown, handed in by the detail view whenever it changes.
     void setMeeting(const MeetingEntry& meeting);
-    // The summary tab's content, a SummaryPane from the start; the pane takes it over.
-    void setSummaryContent(QWidget* content);
 
     ProcessingBadge* badge() const { return badge_; }
     QPushButton* copyTranscriptButton() const { return copyTranscript_; }
@@ -76,7 +73,6 @@ private:
     ResultsSearchBar* searchBar_;
     QVBoxLayout* content_;
     TranscriptPane* transcript_ = nullptr;
-    QWidget* summaryContent_ = nullptr;
     ResultsSheets* sheets_;
     std::vector<ChangeObservers::Subscription> observers_;
 };
