@@ -117,8 +117,7 @@ void WorkspaceDetailColumn::render() {
 void WorkspaceDetailColumn::showContent() {
     const MeetingEntry* meeting = state_.selectedMeeting();
     const std::string shown = meeting ? meeting->id.text() : std::string();
-    if (contentMade_ && shown == shownMeeting_) return;
-    contentMade_ = true;
+    if (content_ != nullptr && shown == shownMeeting_) return;
     shownMeeting_ = shown;
     QWidget* next = meeting ? meetingView(*meeting) : new NewMeetingView(state_.model(), services_.main, this);
     if (content_ != nullptr) {

@@ -55,7 +55,6 @@ private:
     QWidget* content_ = nullptr;
     // Which content is shown: a meeting's id, or the new-meeting screen (empty).
     std::string shownMeeting_;
-    bool contentMade_ = false;
     std::vector<ChangeObservers::Subscription> subscriptions_;
 };
 
