@@ -4,8 +4,6 @@
 #include "VarneloApp/processing/ModelLocations.hpp"
 #include "VarneloApp/ui/AppSettingsView.hpp"
 #include "VarneloApp/ui/MainWindow.hpp"
-#include "VarneloApp/ui/MeetingDetailView.hpp"
-#include "VarneloApp/ui/MeetingResultsPane.hpp"
 #include "VarneloApp/ui/SettingsWindow.hpp"
 #include "VarneloApp/ui/WorkspaceView.hpp"
 #include "VarneloApp/viewmodel/AppearanceChoice.hpp"
@@ -49,19 +47,16 @@ TessivoApplication::TessivoApplication(QApplication& application)
     appearance_.apply();
     QObject::connect(&preferences_, &SettingsPreferences::changed, [this](const QString& key) {
         if (key == QLatin1String(AppearanceChoice::key)) appearance_.apply();
-        if (shell_) MeetingResultsPane::preferenceChanged(shell_->mainWindow(), key.toStdString());
     });
     QObject::connect(&desktopScheme_, &DesktopColorScheme::changed, [this] { appearance_.apply(); });
     shell_ = std::make_unique<AppShell>(model_, setup_, quit_, QSystemTrayIcon::isSystemTrayAvailable());
-    auto* workspace = new WorkspaceView(*model_, main_);
-    workspace->setMeetingViewFactory(
-        MeetingDetailView::factory(dialogs_, MeetingDetailView::ResultsServices{main_, clipboard_, preferences_}));
+    auto* workspace = new WorkspaceView(*model_, MeetingViewServices{main_, dialogs_, clipboard_, transcriptDisplay_});
     shell_->mainWindow().setWorkspace(workspace);
     QObject::connect(&shell_->mainWindow(), &MainWindow::newMeetingRequested, workspace, &WorkspaceView::newMeeting);
     dialogs_.setWindow(&shell_->mainWindow());
     SettingsWindow& settings = shell_->settingsWindow();
     folders_.setWindow(&settings);
-    settings.setContent(new AppSettingsView(*model_, preferences_, folders_, fileManager_));
+    settings.setContent(new AppSettingsView(*model_, preferences_, transcriptDisplay_, folders_, fileManager_));
     connectQuitSources();
 }
 

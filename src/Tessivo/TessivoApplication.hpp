@@ -16,6 +16,7 @@
 #include "VarneloApp/ui/WindowAppearance.hpp"
 #include "VarneloApp/viewmodel/QuitCoordinator.hpp"
 #include "VarneloApp/viewmodel/RecorderViewModel.hpp"
+#include "VarneloApp/viewmodel/TranscriptDisplayPreferences.hpp"
 
 #include <memory>
 
@@ -54,6 +55,7 @@ private:
     // in the pipe until the event loop runs.
     TerminationSignals signals_;
     SettingsPreferences preferences_;
+    TranscriptDisplayPreferences transcriptDisplay_{preferences_};
     DesktopColorScheme desktopScheme_;
     WindowAppearance appearance_;
     CaptureEnvironment capture_;

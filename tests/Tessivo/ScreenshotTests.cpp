@@ -16,6 +16,7 @@
 #include "RecorderHarness.hpp"
 #include "ScriptedQuitQuestions.hpp"
 #include "support/modelhub/SmallModelHub.hpp"
+#include "support/widgets/Canvas.hpp"
 #include "support/widgets/WidgetTesting.hpp"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QVBoxLayout>
@@ -34,19 +34,9 @@ namespace varnelo {
 namespace {
 
 using test::application;
+using test::Canvas;
+using test::nameOf;
 using test::saveScreenshot;
-
-const char* nameOf(ColorScheme scheme) {
-    return scheme == ColorScheme::dark ? "dark" : "light";
-}
-
-// The app's canvas behind the components, as the workspace will show them.
-class Canvas : public QWidget {
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter(this).fillRect(rect(), MeetingTheme::colour(MeetingTheme::Colour::canvas, this));
-    }
-};
 
 QWidget* heading(const QString& text, QWidget* parent) {
     return MeetingTheme::label(text, MeetingTheme::TextStyle::headline, parent);

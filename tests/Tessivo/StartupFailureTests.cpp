@@ -11,7 +11,9 @@
 #include "VarneloApp/viewmodel/QuitCoordinator.hpp"
 
 #include "RecorderHarness.hpp"
+#include "RecordingClipboard.hpp"
 #include "ScriptedFolderChooser.hpp"
+#include "ScriptedMeetingQuestions.hpp"
 #include "ScriptedQuitQuestions.hpp"
 #include "support/FileTree.hpp"
 #include "support/modelhub/SmallModelHub.hpp"
@@ -39,6 +41,7 @@ namespace varnelo {
 namespace {
 
 using test::application;
+using test::nameOf;
 
 void writeText(const std::filesystem::path& file, const std::string& text) {
     std::filesystem::create_directories(file.parent_path());
@@ -65,9 +68,10 @@ struct App {
         application();
         harness.make(std::nullopt);
         shell = std::make_unique<AppShell>(harness.shared(), setup, quit, false);
-        workspace = new WorkspaceView(harness.model(), harness.main);
+        workspace = new WorkspaceView(harness.model(),
+                                      MeetingViewServices{harness.main, meetingQuestions, clipboard, harness.transcriptDisplay});
         shell->mainWindow().setWorkspace(workspace);
-        settings = new AppSettingsView(harness.model(), harness.preferences, folders, harness.shell);
+        settings = new AppSettingsView(harness.model(), harness.preferences, harness.transcriptDisplay, folders, harness.shell);
         shell->settingsWindow().setContent(settings);
     }
     ~App() { shell.reset(); }
@@ -89,6 +93,8 @@ struct App {
     test::ScriptedQuitQuestions questions;
     QuitCoordinator quit{harness.main, questions};
     test::ScriptedFolderChooser folders;
+    test::ScriptedMeetingQuestions meetingQuestions;
+    test::RecordingClipboard clipboard;
     std::unique_ptr<AppShell> shell;
     WorkspaceView* workspace = nullptr;
     AppSettingsView* settings = nullptr;
@@ -301,10 +307,6 @@ TEST(StartupFailure, ASecondAppOnTheSameFolderSaysSoAboveTheEmptyLibrary) {
               "App-Ausgabe geöffnet. Bitte diese zuerst beenden.");
     EXPECT_EQ(harness.model().errorMessage(), std::nullopt);
     EXPECT_TRUE(app.banner()->isVisible());
-}
-
-const char* nameOf(ColorScheme scheme) {
-    return scheme == ColorScheme::dark ? "dark" : "light";
 }
 
 TEST(Screenshots, StartupFailuresOfADamagedLibraryAndASecondApp) {

@@ -43,7 +43,8 @@ QLabel* selectablePath(QWidget* parent) {
 
 }  // namespace
 
-AppSettingsView::AppSettingsView(RecorderViewModel& model, UserPreferences& preferences, FolderChooser& folders,
+AppSettingsView::AppSettingsView(RecorderViewModel& model, UserPreferences& preferences,
+                                 TranscriptDisplayPreferences& transcriptDisplay, FolderChooser& folders,
                                  DesktopShell& shell, QWidget* parent)
     : SettingsPage(0, Edits::held, parent), model_(model), shell_(shell), form_(preferences, folders, model.root()) {
     auto* scroll = new QScrollArea(this);
@@ -60,7 +61,7 @@ AppSettingsView::AppSettingsView(RecorderViewModel& model, UserPreferences& pref
 
     retention_ = new AudioRetentionSettings(model_);
     column->addWidget(section(QStringLiteral("Audioaufbewahrung"), retention_));
-    transcript_ = new TranscriptAppearanceSettings(preferences);
+    transcript_ = new TranscriptAppearanceSettings(transcriptDisplay);
     column->addWidget(section(QStringLiteral("Transkript-Darstellung"), transcript_));
     fields_ = new MeetingFieldsSettings(model_);
     column->addWidget(section(QStringLiteral("Eigene Meeting-Felder"), fields_));

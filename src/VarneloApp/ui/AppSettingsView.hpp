@@ -20,6 +20,7 @@ class SpeechSettingsView;
 class SummarySettingsView;
 class ThemedLabel;
 class TranscriptAppearanceSettings;
+class TranscriptDisplayPreferences;
 
 // The content of the settings window: one scrolling grouped form with the general settings
 // (appearance, storage, the data folder of the next start), the panes for audio retention,
@@ -30,8 +31,8 @@ class AppSettingsView : public SettingsPage {
     Q_OBJECT
 
 public:
-    AppSettingsView(RecorderViewModel& model, UserPreferences& preferences, FolderChooser& folders,
-                    DesktopShell& shell, QWidget* parent = nullptr);
+    AppSettingsView(RecorderViewModel& model, UserPreferences& preferences, TranscriptDisplayPreferences& transcriptDisplay,
+                    FolderChooser& folders, DesktopShell& shell, QWidget* parent = nullptr);
     ~AppSettingsView() override;
 
     QComboBox* appearanceChoice() const { return appearance_; }

@@ -4,7 +4,6 @@
 #include "VarneloApp/ui/AppButtonStyle.hpp"
 #include "VarneloApp/ui/CanvasPage.hpp"
 #include "VarneloApp/ui/MeetingContentTabs.hpp"
-#include "VarneloApp/ui/MeetingEmptyState.hpp"
 #include "VarneloApp/ui/MeetingHeaderView.hpp"
 #include "VarneloApp/ui/MeetingNotesView.hpp"
 #include "VarneloApp/ui/MeetingRenameSheet.hpp"
@@ -14,7 +13,6 @@
 #include "VarneloApp/ui/RecordingControlsView.hpp"
 #include "VarneloApp/ui/StatusNotice.hpp"
 #include "VarneloApp/viewmodel/RecorderViewModel.hpp"
-#include "VarneloApp/viewmodel/WorkspaceState.hpp"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -23,10 +21,10 @@
 
 namespace varnelo {
 MeetingDetailView::MeetingDetailView(RecorderViewModel& model, const MeetingEntry& meeting,
-                                     MeetingDetailState::TabBinding tab, MeetingQuestions& questions, QWidget* parent,
-                                     std::optional<ResultsServices> results)
-    : QScrollArea(parent), state_(MeetingDetailState::make(model, meeting, std::move(tab), questions)),
-      results_(std::move(results)) {
+                                     MeetingDetailState::TabBinding tab, const MeetingViewServices& services,
+                                     QWidget* parent)
+    : QScrollArea(parent), state_(MeetingDetailState::make(model, meeting, std::move(tab), services.questions)),
+      services_(services) {
     setObjectName(QStringLiteral("meeting-detail-scroll"));
     page_ = CanvasPage::install(*this, contentWidth, QMargins(40, 40, 40, 40));
     QWidget* content = page_->parentWidget();
@@ -59,15 +57,6 @@ MeetingDetailView::MeetingDetailView(RecorderViewModel& model, const MeetingEntr
 MeetingDetailView::~MeetingDetailView() {
     // The sheet belongs to the window; it must not outlive the meeting it edits.
     if (renameSheet_ != nullptr) renameSheet_->deleteLater();
-}
-
-WorkspaceDetailColumn::MeetingViewFactory MeetingDetailView::factory(MeetingQuestions& questions,
-                                                                     std::optional<ResultsServices> results) {
-    return [&questions, results](WorkspaceState& workspace, const MeetingEntry& meeting, QWidget* parent) -> QWidget* {
-        MeetingDetailState::TabBinding tab{[&workspace] { return workspace.activeTab(); },
-                                           [&workspace](const std::string& chosen) { workspace.setActiveTab(chosen); }};
-        return new MeetingDetailView(workspace.model(), meeting, std::move(tab), questions, parent, results);
-    };
 }
 
 QWidget* MeetingDetailView::makeAudioRow(QWidget* parent) {
@@ -144,14 +133,8 @@ void MeetingDetailView::showTabContent() {
 }
 
 QWidget* MeetingDetailView::resultsPane(bool summary, QWidget* parent) {
-    if (results_) {
-        return new MeetingResultsPane(state_->model(), results_->main, results_->clipboard, results_->preferences,
-                                      state_->meeting(), summary, parent);
-    }
-    return summary ? new MeetingEmptyState(QStringLiteral("Zusammenfassung"), Symbol::sparkles,
-                                           QStringLiteral("Die Zusammenfassung erscheint hier."), parent)
-                   : new MeetingEmptyState(QStringLiteral("Transkript"), Symbol::textBubble,
-                                           QStringLiteral("Das Transkript erscheint hier."), parent);
+    return new MeetingResultsPane(state_->model(), services_.main, services_.clipboard, services_.transcriptDisplay,
+                                  state_->meeting(), summary, parent);
 }
 
 void MeetingDetailView::followRename() {

@@ -1,10 +1,7 @@
 #pragma once
 
-#include "MeetingCore/UserPreferences.hpp"
 #include "VarneloApp/processing/ChangeObservers.hpp"
-#include "VarneloApp/support/Executor.hpp"
-#include "VarneloApp/ui/WorkspaceDetailColumn.hpp"
-#include "VarneloApp/viewmodel/Clipboard.hpp"
+#include "VarneloApp/ui/MeetingViewServices.hpp"
 #include "VarneloApp/viewmodel/MeetingDetailState.hpp"
 
 #include <QDialog>
@@ -12,7 +9,6 @@
 #include <QScrollArea>
 
 #include <memory>
-#include <optional>
 #include <vector>
 
 class QPushButton;
@@ -24,7 +20,6 @@ struct MeetingEntry;
 class MeetingContentTabs;
 class MeetingHeaderView;
 class MeetingNotesView;
-class MeetingQuestions;
 class QuietPanel;
 class RecorderViewModel;
 class RecordingControlsView;
@@ -41,22 +36,9 @@ class MeetingDetailView : public QScrollArea {
 public:
     static constexpr int contentWidth = 840;
 
-    // What the transcript and summary tabs' results panes need besides the view model; without
-    // them the two tabs hold placeholders.
-    struct ResultsServices {
-        Executor& main;
-        Clipboard& clipboard;
-        UserPreferences& preferences;
-    };
-
     MeetingDetailView(RecorderViewModel& model, const MeetingEntry& meeting, MeetingDetailState::TabBinding tab,
-                      MeetingQuestions& questions, QWidget* parent = nullptr,
-                      std::optional<ResultsServices> results = std::nullopt);
+                      const MeetingViewServices& services, QWidget* parent = nullptr);
     ~MeetingDetailView() override;
-
-    // The workspace's way to make this view for a meeting, sharing the workspace's tab.
-    static WorkspaceDetailColumn::MeetingViewFactory factory(MeetingQuestions& questions,
-                                                             std::optional<ResultsServices> results = std::nullopt);
 
     MeetingDetailState& state() { return *state_; }
     MeetingHeaderView* header() const { return header_; }
@@ -89,7 +71,7 @@ private:
     enum class Content { none, notes, transcript, summary };
 
     std::shared_ptr<MeetingDetailState> state_;
-    std::optional<ResultsServices> results_;
+    MeetingViewServices services_;
     QVBoxLayout* page_ = nullptr;
     MeetingHeaderView* header_ = nullptr;
     QuietPanel* recordingPanel_ = nullptr;

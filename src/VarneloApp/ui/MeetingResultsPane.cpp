@@ -10,12 +10,13 @@
 #include "VarneloApp/ui/SymbolImage.hpp"
 #include "VarneloApp/ui/ThemedLabel.hpp"
 #include "VarneloApp/ui/TranscriptPane.hpp"
-#include "VarneloApp/viewmodel/TranscriptDisplayPreferences.hpp"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <string_view>
 
 namespace varnelo {
 namespace {
@@ -25,8 +26,8 @@ QString text(std::string_view value) { return QString::fromUtf8(value.data(), st
 }  // namespace
 
 MeetingResultsPane::MeetingResultsPane(RecorderViewModel& model, Executor& main, Clipboard& clipboard,
-                                       UserPreferences& preferences, const MeetingEntry& meeting, bool summary,
-                                       QWidget* parent)
+                                       TranscriptDisplayPreferences& preferences, const MeetingEntry& meeting,
+                                       bool summary, QWidget* parent)
     : QWidget(parent), results_(MeetingResults::make(model, main, clipboard, meeting, summary)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -73,7 +74,7 @@ MeetingResultsPane::MeetingResultsPane(RecorderViewModel& model, Executor& main,
     content_->setSpacing(22);
     layout->addLayout(content_, 1);
     if (summary) {
-        setSummaryContent(new SummaryPane(model, *results_, this));
+        content_->addWidget(new SummaryPane(model, *results_, this), 1);
     } else {
         transcript_ = new TranscriptPane(*results_, preferences, this);
         content_->addWidget(transcript_, 1);
@@ -93,21 +94,6 @@ MeetingResultsPane::MeetingResultsPane(RecorderViewModel& model, Executor& main,
 MeetingResultsPane::~MeetingResultsPane() = default;
 
 void MeetingResultsPane::setMeeting(const MeetingEntry& meeting) { results_->setMeeting(meeting); }
-
-void MeetingResultsPane::preferencesChanged() {
-    if (transcript_) transcript_->preferencesChanged();
-}
-
-void MeetingResultsPane::preferenceChanged(QWidget& window, std::string_view key) {
-    if (!TranscriptDisplayPreferences::isDisplayKey(key)) return;
-    for (MeetingResultsPane* pane : window.findChildren<MeetingResultsPane*>()) pane->preferencesChanged();
-}
-
-void MeetingResultsPane::setSummaryContent(QWidget* content) {
-    delete summaryContent_;
-    summaryContent_ = content;
-    if (content) content_->addWidget(content, 1);
-}
 
 void MeetingResultsPane::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);

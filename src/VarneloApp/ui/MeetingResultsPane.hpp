@@ -1,7 +1,6 @@
 #pragma once
 
 #include "MeetingCore/MeetingEntry.hpp"
-#include "MeetingCore/UserPreferences.hpp"
 #include "VarneloApp/processing/ChangeObservers.hpp"
 #include "VarneloApp/support/Executor.hpp"
 #include "VarneloApp/viewmodel/Clipboard.hpp"
@@ -11,7 +10,6 @@
 #include <QWidget>
 
 #include <memory>
-#include <string_view>
 #include <vector>
 
 class QLabel;
@@ -24,31 +22,25 @@ class ProcessingBadge;
 class ResultsSearchBar;
 class ResultsSheets;
 class StatusNotice;
+class TranscriptDisplayPreferences;
 class TranscriptPane;
 
 // The results pane of one meeting for the "Transkript" or the "Zusammenfassung" tab: the title
 // with the processing badge and the copy controls, the row about unfinished work, the error
 // and removed-audio notices, the search row and the content (the transcript pane, or the
-// summary pane). It reloads whenever it is shown; its state
-// lives in `results()`.
+// summary pane). It reloads whenever it is shown; its state lives in `results()`.
 class MeetingResultsPane : public QWidget {
     Q_OBJECT
 
 public:
-    MeetingResultsPane(RecorderViewModel& model, Executor& main, Clipboard& clipboard, UserPreferences& preferences,
-                       const MeetingEntry& meeting, bool summary, QWidget* parent = nullptr);
+    MeetingResultsPane(RecorderViewModel& model, Executor& main, Clipboard& clipboard,
+                       TranscriptDisplayPreferences& preferences, const MeetingEntry& meeting, bool summary,
+                       QWidget* parent = nullptr);
     ~MeetingResultsPane() override;
 
     MeetingResults& results() const { return *results_; }
     // The meeting shown, handed in by the detail view whenever it changes.
     void setMeeting(const MeetingEntry& meeting);
-    // A transcript display preference changed somewhere in the app.
-    void preferencesChanged();
-    // Tells every pane inside `window` that the preference under `key` changed, when it is one
-    // of how transcripts look: every open transcript follows at once.
-    static void preferenceChanged(QWidget& window, std::string_view key);
-    // The summary tab's content, a SummaryPane from the start; the pane takes it over.
-    void setSummaryContent(QWidget* content);
 
     ProcessingBadge* badge() const { return badge_; }
     QPushButton* copyTranscriptButton() const { return copyTranscript_; }
@@ -81,7 +73,6 @@ private:
     ResultsSearchBar* searchBar_;
     QVBoxLayout* content_;
     TranscriptPane* transcript_ = nullptr;
-    QWidget* summaryContent_ = nullptr;
     ResultsSheets* sheets_;
     std::vector<ChangeObservers::Subscription> observers_;
 };

@@ -22,14 +22,14 @@ void show(QPointer<Sheet>& slot, Sheet* sheet) {
 
 }  // namespace
 
-ResultsSheets::ResultsSheets(MeetingResults& results, UserPreferences& preferences, QWidget* pane)
+ResultsSheets::ResultsSheets(MeetingResults& results, const TranscriptDisplayPreferences& preferences, QWidget* pane)
     : QObject(pane), results_(results), preferences_(preferences), pane_(pane) {
     observer_ = results_.observe(MeetingResults::Change::sheets, [this] { render(); });
     render();
 }
 
 std::string ResultsSheets::timestamp(double seconds) const {
-    return results_.timestamp(seconds, TranscriptDisplayPreferences::timestampMode(preferences_));
+    return results_.timestamp(seconds, preferences_.timestampMode());
 }
 
 void ResultsSheets::render() {

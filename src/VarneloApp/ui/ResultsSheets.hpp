@@ -1,6 +1,5 @@
 #pragma once
 
-#include "MeetingCore/UserPreferences.hpp"
 #include "VarneloApp/processing/ChangeObservers.hpp"
 #include "VarneloApp/ui/EvidenceSourceSheet.hpp"
 #include "VarneloApp/ui/SpeakerNamesSheet.hpp"
@@ -14,6 +13,8 @@ class QWidget;
 
 namespace varnelo {
 
+class TranscriptDisplayPreferences;
+
 // The three sheets of a results pane, shown while the pane's state asks for them: the
 // speaker-names sheet while `showSpeakers` holds (and a transcript is loaded), the correction
 // sheet of the block in `editing`, and the evidence sheet of the selection in `evidence` (a new
@@ -22,7 +23,7 @@ class ResultsSheets : public QObject {
     Q_OBJECT
 
 public:
-    ResultsSheets(MeetingResults& results, UserPreferences& preferences, QWidget* pane);
+    ResultsSheets(MeetingResults& results, const TranscriptDisplayPreferences& preferences, QWidget* pane);
 
     SpeakerNamesSheet* speakerNames() const { return names_; }
     TranscriptCorrectionSheet* correction() const { return correction_; }
@@ -33,7 +34,7 @@ private:
     std::string timestamp(double seconds) const;
 
     MeetingResults& results_;
-    UserPreferences& preferences_;
+    const TranscriptDisplayPreferences& preferences_;
     QWidget* pane_;
     QPointer<SpeakerNamesSheet> names_;
     QPointer<TranscriptCorrectionSheet> correction_;

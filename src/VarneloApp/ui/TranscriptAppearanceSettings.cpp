@@ -19,7 +19,7 @@ constexpr int columns = 5;
 
 }  // namespace
 
-TranscriptAppearanceSettings::TranscriptAppearanceSettings(UserPreferences& preferences, QWidget* parent)
+TranscriptAppearanceSettings::TranscriptAppearanceSettings(TranscriptDisplayPreferences& preferences, QWidget* parent)
     : SettingsPage(10, Edits::none, parent), preferences_(preferences) {
     QVBoxLayout* layout = column();
 
@@ -45,8 +45,8 @@ TranscriptAppearanceSettings::TranscriptAppearanceSettings(UserPreferences& pref
         grid->addWidget(swatch, index / columns, index % columns);
         swatches_.push_back(swatch);
         connect(swatch, &ColorSwatch::clicked, this, [this, preset] {
-            if (TranscriptDisplayPreferences::personalColor(preferences_) == preset) return;
-            TranscriptDisplayPreferences::setPersonalColor(preferences_, preset);
+            if (preferences_.personalColor() == preset) return;
+            preferences_.setPersonalColor(preset);
             render();
         });
         ++index;
@@ -63,12 +63,11 @@ TranscriptAppearanceSettings::TranscriptAppearanceSettings(UserPreferences& pref
     layout->addLayout(colours);
 
     connect(timestamps_, &QComboBox::activated, this, [this](int choice) {
-        TranscriptDisplayPreferences::setTimestampMode(
-            preferences_, choice == 1 ? TranscriptTimestampMode::clock : TranscriptTimestampMode::elapsed);
+        preferences_.setTimestampMode(choice == 1 ? TranscriptTimestampMode::clock : TranscriptTimestampMode::elapsed);
         render();
     });
     connect(highlight_, &QCheckBox::clicked, this, [this](bool on) {
-        TranscriptDisplayPreferences::setHighlightSpeakers(preferences_, on);
+        preferences_.setHighlightSpeakers(on);
         render();
     });
     render();
@@ -79,10 +78,10 @@ QString TranscriptAppearanceSettings::colourHeading() const {
 }
 
 void TranscriptAppearanceSettings::render() {
-    const bool clock = TranscriptDisplayPreferences::timestampMode(preferences_) == TranscriptTimestampMode::clock;
+    const bool clock = preferences_.timestampMode() == TranscriptTimestampMode::clock;
     timestamps_->setCurrentIndex(clock ? 1 : 0);
-    highlight_->setChecked(TranscriptDisplayPreferences::highlightSpeakers(preferences_));
-    const SpeakerColorPreset personal = TranscriptDisplayPreferences::personalColor(preferences_);
+    highlight_->setChecked(preferences_.highlightSpeakers());
+    const SpeakerColorPreset personal = preferences_.personalColor();
     const std::string_view name = displayName(personal);
     heading_->setText(QStringLiteral("Meine Farbe · %1").arg(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()))));
     for (ColorSwatch* swatch : swatches_) swatch->setSelected(swatch->preset() == personal);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "MeetingCore/UserPreferences.hpp"
 #include "VarneloApp/ui/SettingsPage.hpp"
 
 #include <vector>
@@ -12,6 +11,7 @@ class QLabel;
 namespace varnelo {
 
 class ColorSwatch;
+class TranscriptDisplayPreferences;
 
 // The transcript display pane: the time stamps, the speaker colours and the personal colour.
 // Every choice is written to its preference at once; there is nothing to save.
@@ -19,7 +19,7 @@ class TranscriptAppearanceSettings : public SettingsPage {
     Q_OBJECT
 
 public:
-    explicit TranscriptAppearanceSettings(UserPreferences& preferences, QWidget* parent = nullptr);
+    explicit TranscriptAppearanceSettings(TranscriptDisplayPreferences& preferences, QWidget* parent = nullptr);
 
     QComboBox* timestampChoice() const { return timestamps_; }
     QCheckBox* speakerColours() const { return highlight_; }
@@ -29,7 +29,7 @@ public:
 private:
     void render() override;
 
-    UserPreferences& preferences_;
+    TranscriptDisplayPreferences& preferences_;
     QComboBox* timestamps_;
     QCheckBox* highlight_;
     QLabel* heading_;

@@ -30,11 +30,9 @@ QString text(const std::string& value) { return QString::fromStdString(value); }
 
 }  // namespace
 
-TranscriptPane::TranscriptPane(MeetingResults& results, UserPreferences& preferences, QWidget* parent)
-    : QWidget(parent), results_(results), preferences_(preferences),
-      mode_(TranscriptDisplayPreferences::timestampMode(preferences)),
-      personal_(TranscriptDisplayPreferences::personalColor(preferences)),
-      highlight_(TranscriptDisplayPreferences::highlightSpeakers(preferences)) {
+TranscriptPane::TranscriptPane(MeetingResults& results, TranscriptDisplayPreferences& preferences, QWidget* parent)
+    : QWidget(parent), results_(results), preferences_(preferences), mode_(preferences.timestampMode()),
+      personal_(preferences.personalColor()), highlight_(preferences.highlightSpeakers()) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     content_ = new QWidget(this);
@@ -86,16 +84,14 @@ TranscriptPane::TranscriptPane(MeetingResults& results, UserPreferences& prefere
     connect(help_, &QToolButton::clicked, this, [this] { results_.setShowSpeakerHelp(!results_.showSpeakerHelp()); });
     connect(helpPopover_, &SpeakerHelpPopover::closed, this, [this] { results_.setShowSpeakerHelp(false); });
     connect(nameSpeakers_, &QPushButton::clicked, this, [this] { results_.setShowSpeakers(true); });
-    connect(colours_, &QPushButton::clicked, this, [this] {
-        TranscriptDisplayPreferences::setHighlightSpeakers(preferences_, !highlight_);
-        preferencesChanged();
-    });
+    connect(colours_, &QPushButton::clicked, this, [this] { preferences_.setHighlightSpeakers(!highlight_); });
     connect(blocks_, &TranscriptBlockList::correctionRequested, this, [this](std::size_t block) {
         if (results_.transcript() && block < results_.transcript()->blocks().size()) {
             results_.setEditing(results_.transcript()->blocks()[block]);
         }
     });
 
+    observers_.push_back(preferences_.observe([this] { preferencesChanged(); }));
     using Change = MeetingResults::Change;
     observers_.push_back(results.observe(Change::content, [this] { render(); }));
     observers_.push_back(results.observe(Change::search, [this] { renderSearch(); }));
@@ -117,9 +113,9 @@ void TranscriptPane::paintColoursSymbol() {
 }
 
 void TranscriptPane::preferencesChanged() {
-    const TranscriptTimestampMode mode = TranscriptDisplayPreferences::timestampMode(preferences_);
-    const SpeakerColorPreset personal = TranscriptDisplayPreferences::personalColor(preferences_);
-    const bool highlight = TranscriptDisplayPreferences::highlightSpeakers(preferences_);
+    const TranscriptTimestampMode mode = preferences_.timestampMode();
+    const SpeakerColorPreset personal = preferences_.personalColor();
+    const bool highlight = preferences_.highlightSpeakers();
     const bool newStamps = mode != mode_;
     mode_ = mode;
     personal_ = personal;

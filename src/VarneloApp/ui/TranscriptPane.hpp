@@ -2,7 +2,6 @@
 
 #include "MeetingCore/SpeakerColorPreset.hpp"
 #include "MeetingCore/TranscriptTimestampMode.hpp"
-#include "MeetingCore/UserPreferences.hpp"
 #include "VarneloApp/processing/ChangeObservers.hpp"
 #include "VarneloApp/viewmodel/MeetingResults.hpp"
 
@@ -21,20 +20,18 @@ class MeetingEmptyState;
 class SpeakerHelpPopover;
 class SymbolButton;
 class TranscriptBlockList;
+class TranscriptDisplayPreferences;
 class TranscriptSpeakerBadge;
 
 // The transcript tab's content: the speaker header with its help and "Sprecher benennen", the
 // legend of speakers with the "Sprecherfarben" switch, the note on derived clock times, the
 // notice of a search without hits and the list of speaker blocks; or the empty state while there
-// is no text. It follows the transcript display preferences whenever told they changed.
+// is no text. It follows every saved change of the transcript display preferences at once.
 class TranscriptPane : public QWidget {
     Q_OBJECT
 
 public:
-    TranscriptPane(MeetingResults& results, UserPreferences& preferences, QWidget* parent = nullptr);
-
-    // A transcript display preference changed somewhere in the app.
-    void preferencesChanged();
+    TranscriptPane(MeetingResults& results, TranscriptDisplayPreferences& preferences, QWidget* parent = nullptr);
 
     TranscriptBlockList* blockList() const { return blocks_; }
     QPushButton* nameSpeakersButton() const { return nameSpeakers_; }
@@ -52,6 +49,7 @@ private:
     // The palette symbol of "Sprecherfarben", in the text colour of the scheme shown.
     void paintColoursSymbol();
     bool hasText() const;
+    void preferencesChanged();
     void render();
     void renderTranscript();
     void renderColours();
@@ -61,7 +59,7 @@ private:
     std::vector<QString> stamps() const;
 
     MeetingResults& results_;
-    UserPreferences& preferences_;
+    TranscriptDisplayPreferences& preferences_;
     TranscriptTimestampMode mode_;
     SpeakerColorPreset personal_;
     bool highlight_;

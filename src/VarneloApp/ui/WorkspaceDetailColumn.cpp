@@ -3,10 +3,10 @@
 #include "MeetingCore/MeetingEntry.hpp"
 
 #include "VarneloApp/ui/ElidedLabel.hpp"
+#include "VarneloApp/ui/MeetingDetailView.hpp"
 #include "VarneloApp/ui/MeetingDivider.hpp"
 #include "VarneloApp/ui/MeetingTheme.hpp"
 #include "VarneloApp/ui/NewMeetingView.hpp"
-#include "VarneloApp/ui/QuietPanel.hpp"
 #include "VarneloApp/ui/SymbolImage.hpp"
 #include "VarneloApp/ui/SymbolView.hpp"
 #include "VarneloApp/viewmodel/RecorderViewModel.hpp"
@@ -58,8 +58,9 @@ protected:
 
 }  // namespace
 
-WorkspaceDetailColumn::WorkspaceDetailColumn(WorkspaceState& state, Executor& main, QWidget* parent)
-    : QWidget(parent), state_(state), main_(main) {
+WorkspaceDetailColumn::WorkspaceDetailColumn(WorkspaceState& state, const MeetingViewServices& services,
+                                             QWidget* parent)
+    : QWidget(parent), state_(state), services_(services) {
     setObjectName(QStringLiteral("workspace-detail"));
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(0, 0, 0, 0);
@@ -97,24 +98,11 @@ QWidget* WorkspaceDetailColumn::makeTopBar() {
     return bar;
 }
 
-void WorkspaceDetailColumn::setMeetingViewFactory(MeetingViewFactory factory) {
-    factory_ = std::move(factory);
-    if (!shownMeeting_.empty()) {
-        contentMade_ = false;
-        showContent();
-    }
-}
-
-QWidget* WorkspaceDetailColumn::placeholderView(WorkspaceState&, const MeetingEntry& meeting, QWidget* parent) {
-    auto* page = new QWidget(parent);
-    auto* margins = new QVBoxLayout(page);
-    margins->setContentsMargins(28, 28, 28, 28);
-    auto* title = new ElidedLabel;
-    title->setFont(MeetingTheme::font(TextStyle::title3, QApplication::font(), QFont::DemiBold));
-    title->setFullText(QString::fromStdString(meeting.title));
-    margins->addWidget(new QuietPanel(title, page));
-    margins->addStretch(1);
-    return page;
+QWidget* WorkspaceDetailColumn::meetingView(const MeetingEntry& meeting) {
+    WorkspaceState& state = state_;
+    MeetingDetailState::TabBinding tab{[&state] { return state.activeTab(); },
+                                       [&state](const std::string& chosen) { state.setActiveTab(chosen); }};
+    return new MeetingDetailView(state.model(), meeting, std::move(tab), services_, this);
 }
 
 void WorkspaceDetailColumn::render() {
@@ -129,10 +117,9 @@ void WorkspaceDetailColumn::render() {
 void WorkspaceDetailColumn::showContent() {
     const MeetingEntry* meeting = state_.selectedMeeting();
     const std::string shown = meeting ? meeting->id.text() : std::string();
-    if (contentMade_ && shown == shownMeeting_) return;
-    contentMade_ = true;
+    if (content_ != nullptr && shown == shownMeeting_) return;
     shownMeeting_ = shown;
-    QWidget* next = meeting ? factory_(state_, *meeting, this) : new NewMeetingView(state_.model(), main_, this);
+    QWidget* next = meeting ? meetingView(*meeting) : new NewMeetingView(state_.model(), services_.main, this);
     if (content_ != nullptr) {
         delete column_->replaceWidget(content_, next);
         // Gone from the window at once (the new-meeting screen switches the preview off), deleted later.

@@ -1,11 +1,10 @@
 #pragma once
 
 #include "VarneloApp/processing/ChangeObservers.hpp"
-#include "VarneloApp/support/Executor.hpp"
+#include "VarneloApp/ui/MeetingViewServices.hpp"
 
 #include <QWidget>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,22 +28,13 @@ class WorkspaceDetailColumn : public QWidget {
     Q_OBJECT
 
 public:
-    // Makes the view of one meeting for this column (the meeting view plugs in here). It reads
-    // and writes the content tab that carries over from meeting to meeting through the state.
-    using MeetingViewFactory = std::function<QWidget*(WorkspaceState& state, const MeetingEntry& meeting, QWidget* parent)>;
-
     static constexpr int topBarHeight = 52;
 
-    WorkspaceDetailColumn(WorkspaceState& state, Executor& main, QWidget* parent = nullptr);
-
-    // Replaces the meeting view; the meeting shown now gets a view of the new kind.
-    void setMeetingViewFactory(MeetingViewFactory factory);
-    // Until the meeting view exists: a quiet panel with the meeting's title.
-    static QWidget* placeholderView(WorkspaceState& state, const MeetingEntry& meeting, QWidget* parent);
+    WorkspaceDetailColumn(WorkspaceState& state, const MeetingViewServices& services, QWidget* parent = nullptr);
 
     ElidedLabel* title() const { return title_; }
     QPushButton* recordingIndicator() const { return indicator_; }
-    // The meeting's view or the new-meeting screen.
+    // The meeting's view (a MeetingDetailView) or the new-meeting screen.
     QWidget* content() const { return content_; }
 
 protected:
@@ -54,17 +44,17 @@ private:
     QWidget* makeTopBar();
     void render();
     void showContent();
+    // The view of `meeting`; its content tab carries over from meeting to meeting through the state.
+    QWidget* meetingView(const MeetingEntry& meeting);
 
     WorkspaceState& state_;
-    Executor& main_;
-    MeetingViewFactory factory_ = placeholderView;
+    MeetingViewServices services_;
     ElidedLabel* title_ = nullptr;
     QPushButton* indicator_ = nullptr;
     QVBoxLayout* column_ = nullptr;
     QWidget* content_ = nullptr;
     // Which content is shown: a meeting's id, or the new-meeting screen (empty).
     std::string shownMeeting_;
-    bool contentMade_ = false;
     std::vector<ChangeObservers::Subscription> subscriptions_;
 };
 

@@ -14,11 +14,11 @@
 
 namespace varnelo {
 
-WorkspaceView::WorkspaceView(RecorderViewModel& model, Executor& main, QWidget* parent)
+WorkspaceView::WorkspaceView(RecorderViewModel& model, const MeetingViewServices& services, QWidget* parent)
     : QSplitter(Qt::Horizontal, parent),
       state_(std::make_unique<WorkspaceState>(model)),
       sidebar_(new WorkspaceSidebar(*state_, this)),
-      detail_(new WorkspaceDetailColumn(*state_, main, this)), sidebarAction_(makeSidebarAction()) {
+      detail_(new WorkspaceDetailColumn(*state_, services, this)), sidebarAction_(makeSidebarAction()) {
     setObjectName(QStringLiteral("workspace"));
     setMinimumSize(smallestSize);
     setChildrenCollapsible(false);
@@ -43,10 +43,6 @@ WorkspaceView::~WorkspaceView() {
 ProjectSheet* WorkspaceView::projectSheet() const { return projectSheet_; }
 
 QDialog* WorkspaceView::renameSheet() const { return renameSheet_; }
-
-void WorkspaceView::setMeetingViewFactory(WorkspaceDetailColumn::MeetingViewFactory factory) {
-    detail_->setMeetingViewFactory(std::move(factory));
-}
 
 void WorkspaceView::newMeeting() { state_->newMeeting(); }
 

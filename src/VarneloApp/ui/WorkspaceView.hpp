@@ -1,7 +1,7 @@
 #pragma once
 
 #include "VarneloApp/processing/ChangeObservers.hpp"
-#include "VarneloApp/support/Executor.hpp"
+#include "VarneloApp/ui/MeetingViewServices.hpp"
 #include "VarneloApp/ui/WorkspaceDetailColumn.hpp"
 
 #include <QPointer>
@@ -32,7 +32,7 @@ class WorkspaceView : public QSplitter {
 public:
     static constexpr QSize smallestSize{900, 650};
 
-    WorkspaceView(RecorderViewModel& model, Executor& main, QWidget* parent = nullptr);
+    WorkspaceView(RecorderViewModel& model, const MeetingViewServices& services, QWidget* parent = nullptr);
     ~WorkspaceView() override;
 
     WorkspaceState& state() { return *state_; }
@@ -46,9 +46,6 @@ public:
     QAction* sidebarAction() const { return sidebarAction_; }
     bool sidebarShown() const;
     void setSidebarShown(bool shown);
-
-    // Where the meeting view plugs in (see WorkspaceDetailColumn).
-    void setMeetingViewFactory(WorkspaceDetailColumn::MeetingViewFactory factory);
 
 public Q_SLOTS:
     // The "Neues Meeting" command of the menus.

@@ -15,39 +15,39 @@ E storedOption(const UserPreferences& preferences, const char* key, E fallback) 
     return fromStoredName<E>(*stored).value_or(fallback);
 }
 
-template <class E>
-void storeOption(UserPreferences& preferences, const char* key, E value) {
-    preferences.setString(key, std::string(storedName(value)));
-}
-
 }  // namespace
 
-bool TranscriptDisplayPreferences::isDisplayKey(std::string_view key) {
-    return key == timestampModeKey || key == highlightSpeakersKey || key == personalColorKey;
+TranscriptTimestampMode TranscriptDisplayPreferences::timestampMode() const {
+    return storedOption(preferences_, timestampModeKey, TranscriptTimestampMode::elapsed);
 }
 
-TranscriptTimestampMode TranscriptDisplayPreferences::timestampMode(const UserPreferences& preferences) {
-    return storedOption(preferences, timestampModeKey, TranscriptTimestampMode::elapsed);
+void TranscriptDisplayPreferences::setTimestampMode(TranscriptTimestampMode mode) {
+    save(timestampModeKey, std::string(storedName(mode)));
 }
 
-void TranscriptDisplayPreferences::setTimestampMode(UserPreferences& preferences, TranscriptTimestampMode mode) {
-    storeOption(preferences, timestampModeKey, mode);
+bool TranscriptDisplayPreferences::highlightSpeakers() const {
+    return preferences_.string(highlightSpeakersKey) != "false";
 }
 
-bool TranscriptDisplayPreferences::highlightSpeakers(const UserPreferences& preferences) {
-    return preferences.string(highlightSpeakersKey) != "false";
+void TranscriptDisplayPreferences::setHighlightSpeakers(bool highlight) {
+    save(highlightSpeakersKey, highlight ? "true" : "false");
 }
 
-void TranscriptDisplayPreferences::setHighlightSpeakers(UserPreferences& preferences, bool highlight) {
-    preferences.setString(highlightSpeakersKey, highlight ? "true" : "false");
+SpeakerColorPreset TranscriptDisplayPreferences::personalColor() const {
+    return storedOption(preferences_, personalColorKey, SpeakerColorPreset::sage);
 }
 
-SpeakerColorPreset TranscriptDisplayPreferences::personalColor(const UserPreferences& preferences) {
-    return storedOption(preferences, personalColorKey, SpeakerColorPreset::sage);
+void TranscriptDisplayPreferences::setPersonalColor(SpeakerColorPreset preset) {
+    save(personalColorKey, std::string(storedName(preset)));
 }
 
-void TranscriptDisplayPreferences::setPersonalColor(UserPreferences& preferences, SpeakerColorPreset preset) {
-    storeOption(preferences, personalColorKey, preset);
+ChangeObservers::Subscription TranscriptDisplayPreferences::observe(ChangeObservers::Observer observer) {
+    return observers_.subscribe(std::move(observer));
+}
+
+void TranscriptDisplayPreferences::save(const char* key, const std::string& value) {
+    preferences_.setString(key, value);
+    observers_.notify();
 }
 
 }  // namespace varnelo

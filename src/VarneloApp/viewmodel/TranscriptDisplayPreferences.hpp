@@ -3,14 +3,16 @@
 #include "MeetingCore/SpeakerColorPreset.hpp"
 #include "MeetingCore/TranscriptTimestampMode.hpp"
 #include "MeetingCore/UserPreferences.hpp"
+#include "VarneloApp/processing/ChangeObservers.hpp"
 
-#include <string_view>
+#include <string>
 
 namespace varnelo {
 
 // The three user preferences of how transcripts look, shared by the settings pane that writes
-// them and the transcript pane that follows them. A missing value, or one that names no
-// option, reads as the default.
+// them and every transcript pane that follows them: each choice saved here is announced to the
+// observers, so every open transcript follows at once. A missing value, or one that names no
+// option, reads as the default. One for the whole app, used on the main thread.
 class TranscriptDisplayPreferences {
 public:
     // "elapsed" or "clock"; default elapsed.
@@ -20,15 +22,25 @@ public:
     // A speaker colour's stored name; default sage.
     static constexpr const char* personalColorKey = "personalSpeakerColor";
 
-    // One of the three keys above.
-    static bool isDisplayKey(std::string_view key);
+    explicit TranscriptDisplayPreferences(UserPreferences& preferences) : preferences_(preferences) {}
+    TranscriptDisplayPreferences(const TranscriptDisplayPreferences&) = delete;
+    TranscriptDisplayPreferences& operator=(const TranscriptDisplayPreferences&) = delete;
 
-    static TranscriptTimestampMode timestampMode(const UserPreferences& preferences);
-    static void setTimestampMode(UserPreferences& preferences, TranscriptTimestampMode mode);
-    static bool highlightSpeakers(const UserPreferences& preferences);
-    static void setHighlightSpeakers(UserPreferences& preferences, bool highlight);
-    static SpeakerColorPreset personalColor(const UserPreferences& preferences);
-    static void setPersonalColor(UserPreferences& preferences, SpeakerColorPreset preset);
+    TranscriptTimestampMode timestampMode() const;
+    void setTimestampMode(TranscriptTimestampMode mode);
+    bool highlightSpeakers() const;
+    void setHighlightSpeakers(bool highlight);
+    SpeakerColorPreset personalColor() const;
+    void setPersonalColor(SpeakerColorPreset preset);
+
+    // `observer` runs after every choice saved here.
+    [[nodiscard]] ChangeObservers::Subscription observe(ChangeObservers::Observer observer);
+
+private:
+    void save(const char* key, const std::string& value);
+
+    UserPreferences& preferences_;
+    ChangeObservers observers_;
 };
 
 }  // namespace varnelo

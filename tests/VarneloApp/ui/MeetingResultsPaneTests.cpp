@@ -56,7 +56,7 @@ void settle(test::ResultsMeeting& fixture, MeetingResultsPane& pane) {
 std::unique_ptr<MeetingResultsPane> openPane(test::ResultsMeeting& fixture, Clipboard& clipboard, bool summary = false) {
     application();
     RecorderViewModel& model = fixture.harness.make();
-    auto pane = std::make_unique<MeetingResultsPane>(model, fixture.harness.main, clipboard, fixture.harness.preferences,
+    auto pane = std::make_unique<MeetingResultsPane>(model, fixture.harness.main, clipboard, fixture.harness.transcriptDisplay,
                                                      *model.libraryState().meeting(fixture.meeting), summary);
     pane->resize(900, 760);
     pane->show();
@@ -100,20 +100,17 @@ TEST(MeetingResultsPane, ShowsTheTwoSpeakersAsCardsOfPlainTextWithTheirTimesName
     EXPECT_FALSE(transcript.clockHint()->isVisible());
     EXPECT_FALSE(transcript.noResults()->isVisible());
 
-    // Time of day, then the colour switch, both as preferences the whole app shares: a change
-    // announced for the window reaches the pane inside it; other keys leave it as it is.
-    QWidget window;
-    pane->setParent(&window);
-    TranscriptDisplayPreferences::setTimestampMode(fixture.harness.preferences, TranscriptTimestampMode::clock);
-    MeetingResultsPane::preferenceChanged(window, "appearance");
+    // Time of day, then the colour switch, both as preferences the whole app shares: a choice
+    // saved through the transcript display preferences reaches the pane; a value that merely
+    // lands in the store, announced to no one, leaves it as it is.
+    fixture.harness.preferences.setString(TranscriptDisplayPreferences::timestampModeKey, "clock");
+    settle(fixture, *pane);
     EXPECT_EQ(document.headerText(1), QStringLiteral("00:00:10   Sprecher 1"));
-    MeetingResultsPane::preferenceChanged(window, TranscriptDisplayPreferences::timestampModeKey);
-    pane->setParent(nullptr);
-    pane->show();
+    fixture.harness.transcriptDisplay.setTimestampMode(TranscriptTimestampMode::clock);
     settle(fixture, *pane);
     EXPECT_EQ(document.headerText(1), QStringLiteral("10:15:10   Sprecher 1"));
     QTest::mouseClick(transcript.coloursButton(), Qt::LeftButton);
-    EXPECT_FALSE(TranscriptDisplayPreferences::highlightSpeakers(fixture.harness.preferences));
+    EXPECT_FALSE(fixture.harness.transcriptDisplay.highlightSpeakers());
     EXPECT_FALSE(transcript.coloursButton()->isChecked());
     EXPECT_EQ(transcript.coloursButton()->accessibleDescription(), QStringLiteral("Aus"));
 }

@@ -15,8 +15,6 @@
 namespace varnelo::test {
 namespace {
 
-const char* nameOf(ColorScheme scheme) { return scheme == ColorScheme::dark ? "dark" : "light"; }
-
 // The pane with its actions menu (and the project submenu) open, as one picture: popups are
 // windows of their own, so each is drawn where it opened.
 void saveWithMenuOpen(ShownMeeting& shown, const std::string& name) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RecorderHarness.hpp"
+#include "RecordingClipboard.hpp"
 #include "ScriptedMeetingQuestions.hpp"
 #include "SeededMeetings.hpp"
 
@@ -57,7 +58,7 @@ public:
         view = std::make_unique<MeetingDetailView>(
             harness.model(), *harness.model().libraryState().meeting(meeting),
             MeetingDetailState::TabBinding{[this] { return tab; }, [this](const std::string& chosen) { tab = chosen; }},
-            questions);
+            MeetingViewServices{harness.main, questions, clipboard, harness.transcriptDisplay});
         view->resize(900, 900);
         view->show();
         settle();
@@ -93,6 +94,7 @@ public:
     RecorderHarness harness;
     SeededMeetings seed{harness};
     ScriptedMeetingQuestions questions;
+    RecordingClipboard clipboard;
     MeetingProject project{Uuid::random(), "Kunden"};
     Uuid finished = Uuid::random();
     std::string tab = "Notizen";

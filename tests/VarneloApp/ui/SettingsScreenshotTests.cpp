@@ -16,6 +16,7 @@
 #include "VarneloApp/ui/SummarySettingsView.hpp"
 #include "VarneloApp/ui/TranscriptAppearanceSettings.hpp"
 #include "VarneloApp/ui/TranscriptSpeakerBadge.hpp"
+#include "support/widgets/Canvas.hpp"
 #include "support/widgets/WidgetTesting.hpp"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -42,18 +42,6 @@ void settledScreenshot(QWidget& widget, const std::string& name) {
     QCoreApplication::processEvents();
     saveScreenshot(widget, name);
 }
-
-const char* nameOf(ColorScheme scheme) {
-    return scheme == ColorScheme::dark ? "dark" : "light";
-}
-
-// The app's canvas behind an editor, as the new-meeting screen and the meeting view show it.
-class Canvas : public QWidget {
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter(this).fillRect(rect(), MeetingTheme::colour(MeetingTheme::Colour::canvas, this));
-    }
-};
 
 // A library with two custom fields and a meeting that carries a value of a removed field.
 void seed(RecorderHarness& harness, const Uuid& meeting) {
@@ -92,7 +80,7 @@ TEST(Screenshots, SettingsWindowInBothSchemes) {
     for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
         MeetingTheme::apply(scheme);
         SettingsWindow window;
-        auto* view = new AppSettingsView(model, harness.preferences, chooser, harness.shell);
+        auto* view = new AppSettingsView(model, harness.preferences, harness.transcriptDisplay, chooser, harness.shell);
         window.setContent(view);
         window.present();
         // A refused choice, so the red message is in the picture too.

@@ -71,7 +71,7 @@ protected:
     void SetUp() override { application(); }
     void open(RecorderHarness& on) {
         window = std::make_unique<SettingsWindow>();
-        view = new AppSettingsView(on.model(), on.preferences, chooser, on.shell);
+        view = new AppSettingsView(on.model(), on.preferences, on.transcriptDisplay, chooser, on.shell);
         window->setContent(view);
         window->present();
     }

@@ -44,7 +44,7 @@ struct SummaryWindow : test::TwoVoices {
         application();
         if (withSummary) saveSummary();
         RecorderViewModel& model = harness.make();
-        pane = std::make_unique<MeetingResultsPane>(model, harness.main, clipboard, harness.preferences,
+        pane = std::make_unique<MeetingResultsPane>(model, harness.main, clipboard, harness.transcriptDisplay,
                                                     *model.libraryState().meeting(meeting), true);
         summary = pane->findChild<SummaryPane*>();
         pane->resize(760, 900);
@@ -267,8 +267,8 @@ TEST(Screenshots, SummaryTabOfAMeeting) {
     std::string tab = "Zusammenfassung";
     MeetingDetailView view(model, *model.libraryState().meeting(meeting.meeting),
                            MeetingDetailState::TabBinding{[&] { return tab; }, [&](const std::string& chosen) { tab = chosen; }},
-                           questions, nullptr,
-                           MeetingDetailView::ResultsServices{meeting.harness.main, meeting.clipboard, meeting.harness.preferences});
+                           MeetingViewServices{meeting.harness.main, questions, meeting.clipboard,
+                                               meeting.harness.transcriptDisplay});
     view.resize(1000, 1100);
     view.show();
     auto* pane = view.findChild<MeetingResultsPane*>();

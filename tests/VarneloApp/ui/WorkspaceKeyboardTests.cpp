@@ -2,10 +2,8 @@
 // the focus really is, and what Qt's accessibility interfaces offer (what the desktop's bridge
 // passes on to screen readers).
 
-#include "ScriptedMeetingQuestions.hpp"
 #include "WorkspaceTesting.hpp"
 
-#include "VarneloApp/qt/DesktopClipboard.hpp"
 #include "VarneloApp/ui/MeetingContentTabs.hpp"
 #include "VarneloApp/ui/MeetingDetailView.hpp"
 #include "VarneloApp/ui/MeetingHeaderView.hpp"
@@ -29,13 +27,11 @@
 namespace varnelo::test {
 namespace {
 
-// The workspace with the real meeting view, its window active so that shortcuts reach it.
+// The workspace, its window active so that shortcuts reach it.
 class KeyboardWorkspace {
 public:
     KeyboardWorkspace()
         : workspace({"Kunden", "Intern"}, {{"Wochenrunde"}, {"Angebot Müller", "", "Kunden"}}) {
-        workspace.view->setMeetingViewFactory(MeetingDetailView::factory(
-            questions, MeetingDetailView::ResultsServices{workspace.harness.main, clipboard, workspace.harness.preferences}));
         workspace.view->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(workspace.view.get()));
         workspace.settle();
@@ -68,8 +64,6 @@ public:
         ASSERT_EQ(workspace.list().currentIndex(), workspace.rowOf(text));
     }
 
-    DesktopClipboard clipboard;
-    ScriptedMeetingQuestions questions;
     ShownWorkspace workspace;
 };
 

@@ -15,8 +15,6 @@
 namespace varnelo::test {
 namespace {
 
-const char* nameOf(ColorScheme scheme) { return scheme == ColorScheme::dark ? "dark" : "light"; }
-
 // A library as a user has it after some weeks: pinned meetings, projects with meetings, a long
 // title, a meeting being recorded.
 ShownWorkspace everydayLibrary() {

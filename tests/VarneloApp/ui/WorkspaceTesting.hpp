@@ -1,7 +1,9 @@
 #pragma once
 
 #include "RecorderHarness.hpp"
+#include "ScriptedMeetingQuestions.hpp"
 
+#include "VarneloApp/qt/DesktopClipboard.hpp"
 #include "VarneloApp/ui/SidebarListModel.hpp"
 #include "VarneloApp/ui/SidebarListView.hpp"
 #include "VarneloApp/ui/WorkspaceSidebar.hpp"
@@ -21,7 +23,8 @@
 namespace varnelo::test {
 
 // A workspace window over a view model whose library holds projects and meetings made here,
-// shown offscreen at the window's smallest size.
+// shown offscreen at the window's smallest size; a meeting's confirmations are answered by the
+// test.
 class ShownWorkspace {
 public:
     struct Meeting {
@@ -49,7 +52,8 @@ public:
             }
         });
         harness.make();
-        view = std::make_unique<WorkspaceView>(harness.model(), harness.main);
+        view = std::make_unique<WorkspaceView>(
+            harness.model(), MeetingViewServices{harness.main, questions, clipboard, harness.transcriptDisplay});
         view->resize(WorkspaceView::smallestSize.width() + 200, WorkspaceView::smallestSize.height() + 150);
         view->show();
         settle();
@@ -100,6 +104,8 @@ public:
     }
 
     RecorderHarness harness;
+    ScriptedMeetingQuestions questions;
+    DesktopClipboard clipboard;
     std::map<std::string, Uuid> projectIDs;
     std::map<std::string, Uuid> meetingIDs;
     std::unique_ptr<WorkspaceView> view;

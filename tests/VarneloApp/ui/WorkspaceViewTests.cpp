@@ -1,3 +1,4 @@
+#include "RecordingClipboard.hpp"
 #include "WorkspaceTesting.hpp"
 
 #include "VarneloApp/ui/ElidedLabel.hpp"
@@ -77,7 +78,9 @@ TEST(WorkspaceView, TheSidebarSaysLoadingWhereTheListWillBeUntilTheLibraryIsRead
         snapshot.meetings.push_back(entry);
     });
     harness.makeLoading(harness.dataFolder());
-    WorkspaceView view(harness.model(), harness.main);
+    ScriptedMeetingQuestions questions;
+    RecordingClipboard clipboard;
+    WorkspaceView view(harness.model(), MeetingViewServices{harness.main, questions, clipboard, harness.transcriptDisplay});
     view.show();
     QApplication::processEvents();
     auto* loading = view.sidebar()->findChild<QLabel*>(QStringLiteral("library-loading"));

@@ -6,6 +6,7 @@
 #include "RecordingDesktopShell.hpp"
 #include "ScriptedDialogs.hpp"
 #include "VarneloApp/viewmodel/RecorderViewModel.hpp"
+#include "VarneloApp/viewmodel/TranscriptDisplayPreferences.hpp"
 #include "support/InMemoryUserPreferences.hpp"
 #include "support/ManualExecutor.hpp"
 #include "support/ScopedEnvironmentVariable.hpp"
@@ -65,6 +66,8 @@ public:
     ScopedEnvironmentVariable dataHome{"XDG_DATA_HOME", (temp / "home/.local/share").string()};
     ManualExecutor main;
     InMemoryUserPreferences preferences;
+    // How transcripts look, on `preferences`: the app has one, shared by all its windows.
+    TranscriptDisplayPreferences transcriptDisplay{preferences};
     FakeMicrophoneEnumerator microphones{main};
     RecordingDesktopShell shell;
     ScriptedDialogs dialogs;

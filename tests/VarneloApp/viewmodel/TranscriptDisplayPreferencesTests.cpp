@@ -1,39 +1,52 @@
 #include "VarneloApp/viewmodel/TranscriptDisplayPreferences.hpp"
 
+#include "MeetingCore/JsonCoding.hpp"
 #include "support/InMemoryUserPreferences.hpp"
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <vector>
+
 namespace varnelo {
 namespace {
 
-using Preferences = TranscriptDisplayPreferences;
-
 TEST(TranscriptDisplayPreferences, MissingOrUnknownValuesReadAsTheDefaults) {
     test::InMemoryUserPreferences preferences;
-    EXPECT_EQ(Preferences::timestampMode(preferences), TranscriptTimestampMode::elapsed);
-    EXPECT_TRUE(Preferences::highlightSpeakers(preferences));
-    EXPECT_EQ(Preferences::personalColor(preferences), SpeakerColorPreset::sage);
+    const TranscriptDisplayPreferences display(preferences);
+    EXPECT_EQ(display.timestampMode(), TranscriptTimestampMode::elapsed);
+    EXPECT_TRUE(display.highlightSpeakers());
+    EXPECT_EQ(display.personalColor(), SpeakerColorPreset::sage);
 
     preferences.values = {{"transcriptTimestampMode", "Clock"},
                           {"highlightTranscriptSpeakers", "nein"},
                           {"personalSpeakerColor", "purple"}};
-    EXPECT_EQ(Preferences::timestampMode(preferences), TranscriptTimestampMode::elapsed);
-    EXPECT_TRUE(Preferences::highlightSpeakers(preferences));
-    EXPECT_EQ(Preferences::personalColor(preferences), SpeakerColorPreset::sage);
+    EXPECT_EQ(display.timestampMode(), TranscriptTimestampMode::elapsed);
+    EXPECT_TRUE(display.highlightSpeakers());
+    EXPECT_EQ(display.personalColor(), SpeakerColorPreset::sage);
 }
 
-TEST(TranscriptDisplayPreferences, ChoicesAreStoredByTheirNames) {
+TEST(TranscriptDisplayPreferences, ChoicesAreStoredByTheirNamesAndEachSavedOneIsAnnounced) {
     test::InMemoryUserPreferences preferences;
-    Preferences::setTimestampMode(preferences, TranscriptTimestampMode::clock);
-    Preferences::setHighlightSpeakers(preferences, false);
-    Preferences::setPersonalColor(preferences, SpeakerColorPreset::slate);
+    TranscriptDisplayPreferences display(preferences);
+    // What an observer reads when it is told: the choice is saved before anyone hears of it.
+    std::vector<std::string> heard;
+    const auto subscription = display.observe([&] {
+        heard.push_back(std::string(storedName(display.timestampMode())) + " " +
+                        (display.highlightSpeakers() ? "true" : "false") + " " +
+                        std::string(storedName(display.personalColor())));
+    });
+    display.setTimestampMode(TranscriptTimestampMode::clock);
+    display.setHighlightSpeakers(false);
+    display.setPersonalColor(SpeakerColorPreset::slate);
     EXPECT_EQ(preferences.values, (std::map<std::string, std::string>{{"transcriptTimestampMode", "clock"},
                                                                       {"highlightTranscriptSpeakers", "false"},
                                                                       {"personalSpeakerColor", "slate"}}));
-    EXPECT_EQ(Preferences::timestampMode(preferences), TranscriptTimestampMode::clock);
-    EXPECT_FALSE(Preferences::highlightSpeakers(preferences));
-    EXPECT_EQ(Preferences::personalColor(preferences), SpeakerColorPreset::slate);
+    EXPECT_EQ(display.timestampMode(), TranscriptTimestampMode::clock);
+    EXPECT_FALSE(display.highlightSpeakers());
+    EXPECT_EQ(display.personalColor(), SpeakerColorPreset::slate);
+    EXPECT_EQ(heard, (std::vector<std::string>{"clock true sage", "clock false sage", "clock false slate"}));
 }
 
 }  // namespace

@@ -49,4 +49,6 @@ void saveScreenshot(const QPixmap& picture, const std::string& name) {
     EXPECT_TRUE(picture.save(QString::fromStdString((folder / (name + platform + ".png")).string())));
 }
 
+const char* nameOf(ColorScheme scheme) { return scheme == ColorScheme::dark ? "dark" : "light"; }
+
 }  // namespace varnelo::test

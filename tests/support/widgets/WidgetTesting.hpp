@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VarneloApp/viewmodel/ColorScheme.hpp"
+
 #include <QApplication>
 #include <QPixmap>
 #include <QWidget>
@@ -28,5 +30,7 @@ void setTextAsScreenReader(QWidget& field, const QString& text);
 void saveScreenshot(QWidget& widget, const std::string& name);
 // The same for a picture put together by the test (a window with its open popups).
 void saveScreenshot(const QPixmap& picture, const std::string& name);
+// "light" or "dark": how a screenshot names the scheme it shows.
+const char* nameOf(ColorScheme scheme);
 
 }  // namespace varnelo::test

@@ -1,0 +1,13 @@
+#include "support/widgets/Canvas.hpp"
+
+#include "VarneloApp/ui/MeetingTheme.hpp"
+
+#include <QPainter>
+
+namespace varnelo::test {
+
+void Canvas::paintEvent(QPaintEvent*) {
+    QPainter(this).fillRect(rect(), MeetingTheme::colour(MeetingTheme::Colour::canvas, this));
+}
+
+}  // namespace varnelo::test
