@@ -57,10 +57,10 @@ void MeetingResults::subscribe() {
 }
 
 ChangeObservers::Subscription MeetingResults::observe(Change group, ChangeObservers::Observer observer) {
-    return observers_[static_cast<std::size_t>(group)].subscribe(std::move(observer));
+    return changes_.observe(group, std::move(observer));
 }
 
-void MeetingResults::notify(Change group) const { observers_[static_cast<std::size_t>(group)].notify(); }
+void MeetingResults::notify(Change group) const { changes_.notify(group); }
 
 // State the pane sets -------------------------------------------------------------------------------
 

@@ -134,10 +134,10 @@ void RecorderViewModel::bindControllers() {
 }
 
 ChangeObservers::Subscription RecorderViewModel::observe(RecorderChange group, ChangeObservers::Observer observer) {
-    return observers_.at(static_cast<std::size_t>(group)).subscribe(std::move(observer));
+    return changes_.observe(group, std::move(observer));
 }
 
-void RecorderViewModel::notify(RecorderChange group) const { observers_.at(static_cast<std::size_t>(group)).notify(); }
+void RecorderViewModel::notify(RecorderChange group) const { changes_.notify(group); }
 
 void RecorderViewModel::inBackground(std::function<void()> work,
                                      std::function<void(RecorderViewModel&, std::exception_ptr)> done) {

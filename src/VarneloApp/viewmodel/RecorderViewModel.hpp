@@ -23,12 +23,12 @@
 #include "VarneloApp/capture/MicrophoneChoice.hpp"
 #include "VarneloApp/capture/MicrophoneEnumerator.hpp"
 #include "VarneloApp/capture/RecordingCapture.hpp"
-#include "VarneloApp/processing/ChangeObservers.hpp"
 #include "VarneloApp/processing/InferenceController.hpp"
 #include "VarneloApp/support/CancellationSource.hpp"
 #include "VarneloApp/support/Executor.hpp"
 #include "VarneloApp/support/SerialQueue.hpp"
 #include "VarneloApp/support/TaskHandle.hpp"
+#include "VarneloApp/viewmodel/ChangeGroups.hpp"
 #include "VarneloApp/viewmodel/DesktopShell.hpp"
 #include "VarneloApp/viewmodel/DesktopTrash.hpp"
 #include "VarneloApp/viewmodel/LibraryWriter.hpp"
@@ -36,7 +36,6 @@
 #include "VarneloApp/viewmodel/RecorderDialogs.hpp"
 #include "VarneloApp/viewmodel/SessionEventKind.hpp"
 
-#include <array>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -469,7 +468,7 @@ private:
     // Library.
     LibrarySnapshot libraryState_;
 
-    mutable std::array<ChangeObservers, 10> observers_;
+    ChangeGroups<RecorderChange, 10> changes_;
 
     // Declared last: destroyed first, so no queued work outlives the stores it uses.
     SerialQueue workQueue_{"local.varnelo.scheduler"};

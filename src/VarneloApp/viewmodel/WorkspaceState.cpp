@@ -12,10 +12,10 @@ WorkspaceState::WorkspaceState(RecorderViewModel& model) : model_(model), active
 }
 
 ChangeObservers::Subscription WorkspaceState::observe(Change change, ChangeObservers::Observer observer) {
-    return observers_.at(static_cast<std::size_t>(change)).subscribe(std::move(observer));
+    return changes_.observe(change, std::move(observer));
 }
 
-void WorkspaceState::notify(Change change) const { observers_.at(static_cast<std::size_t>(change)).notify(); }
+void WorkspaceState::notify(Change change) const { changes_.notify(change); }
 
 // Selection and detail column ---------------------------------------------------------------------
 
