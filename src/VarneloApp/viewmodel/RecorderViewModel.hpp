@@ -208,9 +208,6 @@ public:
     // "Zwei Tonspuren · lokal gespeichert", "Eine Tonspur · lokal gespeichert" or "Mindestens
     // einen Toneingang auswählen".
     std::string trackDescription() const;
-    // Whole seconds as "HH:MM:SS" (hours not limited to two digits); "00:00:00" for negative,
-    // non-finite or out-of-range values.
-    static std::string time(double seconds);
 
     // Capture sources ----------------------------------------------------------------------------
 

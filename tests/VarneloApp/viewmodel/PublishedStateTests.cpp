@@ -1,6 +1,7 @@
 #include "RecorderHarness.hpp"
 
 #include "MeetingCore/MeetingError.hpp"
+#include "VarneloApp/viewmodel/DurationText.hpp"
 
 #include <gtest/gtest.h>
 
@@ -215,7 +216,7 @@ TEST(RecorderPublishedState, TimeShowsWholeSecondsAsHoursMinutesAndSeconds) {
         {std::numeric_limits<double>::quiet_NaN(), "00:00:00"},
     };
     for (const auto& [seconds, text] : cases) {
-        EXPECT_EQ(RecorderViewModel::time(seconds), text) << seconds;
+        EXPECT_EQ(durationText(seconds), text) << seconds;
     }
 }
 
