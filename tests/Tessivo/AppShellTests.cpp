@@ -130,7 +130,8 @@ TEST(AppShell, TheStartTaskOpensTheSheetThenRecoversThenListsTheSources) {
     });
     auto sources = model.observe(RecorderChange::sources, [&] {
         if (model.sources().sourcesLoaded() && (order.empty() || order.back() != "sources")) {
-            order.push_back(model.recovery().recoveredChunks() == 1 ? "sources after recovery" : "sources before recovery");
+            order.push_back(model.recovery().recoveredChunks() == 1 ? "sources after recovery"
+                                                                    : "sources before recovery");
         }
     });
     app.start();

@@ -38,7 +38,8 @@ struct Quitting {
     void record() {
         model().newMeeting().setConsentConfirmed(true);
         model().recording().start();
-        ASSERT_TRUE(harness.runUntil([this] { return model().recording().isRecording() && !model().recording().isBusy(); }));
+        ASSERT_TRUE(
+            harness.runUntil([this] { return model().recording().isRecording() && !model().recording().isBusy(); }));
     }
     std::size_t stops() const {
         const auto& calls = harness.capture()->calls;
@@ -220,7 +221,8 @@ TEST(QuitCoordinator, WhileAStopIsFinishedTheQuitIsRefusedWithoutAQuestion) {
     quitting.model().recording().stop();
     ASSERT_TRUE(quitting.model().recording().isStopping());
     EXPECT_EQ(quitting.request(), QuitReply::cancel);
-    quitting.harness.runUntil([&] { return !quitting.model().recording().isStopping() && !quitting.model().recording().isBusy(); });
+    quitting.harness.runUntil(
+        [&] { return !quitting.model().recording().isStopping() && !quitting.model().recording().isBusy(); });
     EXPECT_TRUE(quitting.answers.empty());
     EXPECT_EQ(quitting.harness.dialogs.unsavedDetailsQuestions, 0);
 }

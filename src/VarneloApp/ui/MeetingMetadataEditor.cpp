@@ -113,7 +113,8 @@ MeetingMetadataEditor* MeetingMetadataEditor::forMeeting(RecorderViewModel& mode
         const MeetingEntry* entry = model.libraryState().meeting(id);
         return entry != nullptr ? model.drafts().metadata(*entry) : MeetingMetadata{};
     };
-    editor->bind(model, read, [&model, id](const MeetingMetadata& metadata) { model.drafts().setMetadataDraft(id, metadata); });
+    editor->bind(model, read,
+                 [&model, id](const MeetingMetadata& metadata) { model.drafts().setMetadataDraft(id, metadata); });
     editor->bindings_.push_back(model.observe(RecorderChange::drafts, [editor, read] { editor->setMetadata(read()); }));
     return editor;
 }

@@ -97,7 +97,8 @@ QuietPanel* NewMeetingView::makeSourcesPanel(QWidget* parent) {
     QPalette clear = title_->palette();
     clear.setColor(QPalette::Base, Qt::transparent);
     title_->setPalette(clear);
-    TextEntry::connect(title_, this, [this](const QString& text) { model_.newMeeting().setMeetingTitle(text.toStdString()); });
+    TextEntry::connect(title_, this,
+                       [this](const QString& text) { model_.newMeeting().setMeetingTitle(text.toStdString()); });
     column->addWidget(title_);
     column->addWidget(new MeetingDivider(content));
     column->addWidget(sources_ = new SourceSelectionView(screen_->sources(), content));
@@ -124,7 +125,8 @@ QWidget* NewMeetingView::makeConsentAndStart(QWidget* parent) {
     column->setSpacing(20);
     consent_ = new QCheckBox(QStringLiteral("Alle Beteiligten haben der Aufnahme zugestimmt."), block);
     consent_->setFont(MeetingTheme::font(TextStyle::callout, QApplication::font()));
-    connect(consent_, &QCheckBox::toggled, this, [this](bool checked) { model_.newMeeting().setConsentConfirmed(checked); });
+    connect(consent_, &QCheckBox::toggled, this,
+            [this](bool checked) { model_.newMeeting().setConsentConfirmed(checked); });
     column->addWidget(consent_);
 
     auto* row = new QHBoxLayout;

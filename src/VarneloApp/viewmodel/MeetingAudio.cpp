@@ -163,8 +163,8 @@ void MeetingAudio::reprocessAudio(const Uuid& id, Done done) {
 }
 
 void MeetingAudio::trashAudioOnly(const Uuid& id) {
-    if (recording_.isBusy() || recording_.isStopping() || recording_.isRecording() || context_.inference().isRunning() ||
-        !hasAudio(id) || !context_.database()) {
+    if (recording_.isBusy() || recording_.isStopping() || recording_.isRecording() ||
+        context_.inference().isRunning() || !hasAudio(id) || !context_.database()) {
         return;
     }
     recording_.setBusy(true);

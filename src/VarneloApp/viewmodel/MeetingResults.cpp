@@ -103,9 +103,9 @@ bool MeetingResults::diarizationPending() const { return document_ && document_-
 bool MeetingResults::audioRemoved() const { return AudioArchive::removed(meeting_.id, model_.root()); }
 
 TranscriptProcessingState MeetingResults::processingState() const {
-    return resolveTranscriptProcessingState(loaded_, loadError_.has_value(), model_.recording().activeSessionID() == meeting_.id,
-                                            meeting_.state, stats_, document_ && !document_->segments.empty(),
-                                            diarizationPending(), audioRemoved());
+    return resolveTranscriptProcessingState(
+        loaded_, loadError_.has_value(), model_.recording().activeSessionID() == meeting_.id, meeting_.state, stats_,
+        document_ && !document_->segments.empty(), diarizationPending(), audioRemoved());
 }
 
 bool MeetingResults::summaryInstructionsChanged() const {
@@ -162,7 +162,8 @@ std::string MeetingResults::unfinishedText() const {
 }
 
 bool MeetingResults::canRetry() const {
-    return !model_.inference().isRunning() && model_.recording().activeSessionID() != meeting_.id && model_.audio().hasAudio(meeting_.id);
+    return !model_.inference().isRunning() && model_.recording().activeSessionID() != meeting_.id &&
+           model_.audio().hasAudio(meeting_.id);
 }
 
 bool MeetingResults::canNameSpeakers() const {

@@ -7,11 +7,17 @@ namespace varnelo {
 
 NewMeetingScreen::NewMeetingScreen(RecorderViewModel& model, Executor& main) : model_(model), sources_(model, main) {}
 
-bool NewMeetingScreen::inRetryState() const { return model_.recording().hasCapture() && !model_.recording().isRecording(); }
+bool NewMeetingScreen::inRetryState() const {
+    return model_.recording().hasCapture() && !model_.recording().isRecording();
+}
 
-bool NewMeetingScreen::setupLocked() const { return model_.recording().isRecording() || model_.recording().isBusy() || inRetryState(); }
+bool NewMeetingScreen::setupLocked() const {
+    return model_.recording().isRecording() || model_.recording().isBusy() || inRetryState();
+}
 
-bool NewMeetingScreen::consentEnabled() const { return !model_.recording().isBusy() && !model_.recording().isRecording(); }
+bool NewMeetingScreen::consentEnabled() const {
+    return !model_.recording().isBusy() && !model_.recording().isRecording();
+}
 
 bool NewMeetingScreen::startEnabled() const { return model_.recording().canStart(); }
 

@@ -17,8 +17,9 @@ QuitState QuitState::of(const RecorderViewModel* model) {
         .isRecording = model->recording().isRecording(),
         .hasCapture = model->recording().hasCapture(),
         .previewActive = model->preview().isEnabled() || model->preview().isTransitioning(),
-        .unsavedDetails = std::any_of(meetings.begin(), meetings.end(),
-                                      [model](const MeetingEntry& entry) { return model->drafts().hasDetailChanges(entry); }),
+        .unsavedDetails =
+            std::any_of(meetings.begin(), meetings.end(),
+                        [model](const MeetingEntry& entry) { return model->drafts().hasDetailChanges(entry); }),
         .writingLibrary = model->isWritingLibrary(),
     };
 }

@@ -58,7 +58,9 @@ void RecorderContext::loadLibrary() {
     auto loaded = std::make_shared<std::unique_ptr<MeetingLibrary>>();
     inBackground(
         *this,
-        [loaded, root = root_, &files = ports_.libraryFiles] { *loaded = std::make_unique<MeetingLibrary>(root, files); },
+        [loaded, root = root_, &files = ports_.libraryFiles] {
+            *loaded = std::make_unique<MeetingLibrary>(root, files);
+        },
         [loaded](RecorderContext& context, std::exception_ptr error) {
             context.libraryLoaded(std::move(*loaded), error);
         });

@@ -145,8 +145,8 @@ bool RecorderViewModel::moveMeeting(const std::string& payload, const Uuid& proj
 void RecorderViewModel::confirmUnsavedNotes(std::function<void(bool proceed)> proceed) {
     const std::vector<Uuid> unsaved = drafts().unsavedMeetings();
     if (unsaved.empty()) return proceed(true);
-    context_.ports().dialogs.askUnsavedDetails([weak = context_.weakTo(drafts()), unsaved,
-                                                proceed = std::move(proceed)](RecorderDialogs::UnsavedDetailsAnswer answer) {
+    auto ask = [weak = context_.weakTo(drafts()), unsaved,
+                proceed = std::move(proceed)](RecorderDialogs::UnsavedDetailsAnswer answer) {
         switch (answer) {
             case RecorderDialogs::UnsavedDetailsAnswer::saveAndQuit: {
                 // Stops at the first meeting that cannot be saved: its edit says why.
@@ -158,7 +158,8 @@ void RecorderViewModel::confirmUnsavedNotes(std::function<void(bool proceed)> pr
             case RecorderDialogs::UnsavedDetailsAnswer::discard: return proceed(true);
             case RecorderDialogs::UnsavedDetailsAnswer::cancel: return proceed(false);
         }
-    });
+    };
+    context_.ports().dialogs.askUnsavedDetails(std::move(ask));
 }
 
 void RecorderViewModel::revealMeeting(const Uuid& id) {
@@ -207,7 +208,8 @@ void RecorderViewModel::writeExport(const MeetingEntry& entry, bool plain, Meeti
 
 void RecorderViewModel::trashMeeting(const Uuid& id) {
     const RecordingSession& session = recording();
-    if (session.activeSessionID() == id || session.isBusy() || session.isStopping() || context_.inference().isRunning()) {
+    if (session.activeSessionID() == id || session.isBusy() || session.isStopping() ||
+        context_.inference().isRunning()) {
         return;
     }
     const MeetingEntry* stored = context_.libraryState().meeting(id);

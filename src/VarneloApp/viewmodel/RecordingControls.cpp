@@ -6,7 +6,8 @@
 namespace varnelo {
 
 RecordingControls::State RecordingControls::State::of(const RecorderViewModel& model, std::int64_t chunkCount) {
-    const auto selection = AudioInputSelection::fromChoice(model.sources().selectedApplication(), model.sources().selectedMicrophone());
+    const auto selection =
+        AudioInputSelection::fromChoice(model.sources().selectedApplication(), model.sources().selectedMicrophone());
     return State{
         .isRecording = model.recording().isRecording(),
         .isPaused = model.recording().isPaused(),

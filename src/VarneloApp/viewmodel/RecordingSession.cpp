@@ -46,13 +46,14 @@ void RecordingSession::setBusy(bool busy) { context_.assign(isBusy_, busy, Recor
 
 bool RecordingSession::canStart() const {
     return !isBusy_ && !isRecording_ && !context_.preview().requiresRestart() && !audioRestartRequired_ &&
-           newMeeting_.consentConfirmed() && sources_.selection().hasInput() && context_.store() && context_.database() &&
-           !capture_ && context_.library();
+           newMeeting_.consentConfirmed() && sources_.selection().hasInput() && context_.store() &&
+           context_.database() && !capture_ && context_.library();
 }
 
 bool RecordingSession::canPreview() const {
     return sources_.sourcesLoaded() && !previewSuppressed_ && !context_.preview().requiresRestart() &&
-           !audioRestartRequired_ && !isBusy_ && !isRecording_ && !capture_ && context_.database() && context_.library();
+           !audioRestartRequired_ && !isBusy_ && !isRecording_ && !capture_ && context_.database() &&
+           context_.library();
 }
 
 void RecordingSession::start(Done done) {
@@ -99,9 +100,9 @@ void RecordingSession::whenStartEnded(Done done) {
 // Switches the level preview off first: the recording must not share its sources with it.
 void RecordingSession::performStart(const std::shared_ptr<TaskHandle>& task) {
     const auto& applications = sources_.applications();
-    const auto application = std::find_if(applications.begin(), applications.end(), [&](const CaptureApplication& entry) {
-        return entry.id == sources_.selectedApplication();
-    });
+    const auto application =
+        std::find_if(applications.begin(), applications.end(),
+                     [&](const CaptureApplication& entry) { return entry.id == sources_.selectedApplication(); });
     if (!context_.store() || !context_.database() || application == applications.end()) return task->finish(nullptr);
     context_.setErrorMessage(std::optional<std::string>());
     context_.setWarning(std::optional<std::string>());

@@ -81,7 +81,8 @@ void RecordingSession::finalise(StopDone done, const Uuid& meeting) {
 void RecordingSession::buildFullAudio(StopDone done, const Uuid& meeting,
                                       std::shared_ptr<const RecoveryReport> report) {
     context_.inBackground(
-        *this, [meeting, chunks = report->chunks, root = context_.root()] { AudioArchive::build(meeting, chunks, root); },
+        *this,
+        [meeting, chunks = report->chunks, root = context_.root()] { AudioArchive::build(meeting, chunks, root); },
         [report, meeting, done = std::move(done)](RecordingSession& model, std::exception_ptr error) mutable {
             if (error) model.context_.setWarning(archiveMissing + describeError(error));
             model.applyFinalisation(std::move(done), meeting, chunksOf(meeting, report->chunks));

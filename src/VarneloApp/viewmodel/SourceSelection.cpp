@@ -38,8 +38,8 @@ void SourceSelection::changed() {
 void SourceSelection::reevaluate() {
     reevaluationPosted_ = false;
     if (subscriptions_.empty()) return;
-    const bool sourcesChanged =
-        model_.sources().selectedApplication() != lastApplication_ || model_.sources().selectedMicrophone() != lastMicrophone_;
+    const bool sourcesChanged = model_.sources().selectedApplication() != lastApplication_ ||
+                                model_.sources().selectedMicrophone() != lastMicrophone_;
     lastApplication_ = model_.sources().selectedApplication();
     lastMicrophone_ = model_.sources().selectedMicrophone();
     if (sourcesChanged) model_.recording().setPreviewSuppressed(false);
@@ -75,15 +75,23 @@ std::vector<PickerEntry<std::int32_t>> SourceSelection::applicationEntries() con
 std::vector<PickerEntry<std::string>> SourceSelection::microphoneEntries() const {
     std::vector<PickerEntry<std::string>> entries{{"Aus", std::string(AudioInputSelection::disabledID)},
                                                   {"Systemstandard", ""}};
-    for (const MicrophoneChoice& microphone : model_.sources().microphones()) entries.push_back({microphone.name, microphone.id});
+    for (const MicrophoneChoice& microphone : model_.sources().microphones()) {
+        entries.push_back({microphone.name, microphone.id});
+    }
     return entries;
 }
 
-void SourceSelection::chooseProject(const std::optional<Uuid>& project) { model_.newMeeting().setSelectedProjectID(project); }
+void SourceSelection::chooseProject(const std::optional<Uuid>& project) {
+    model_.newMeeting().setSelectedProjectID(project);
+}
 
-void SourceSelection::chooseApplication(std::int32_t application) { model_.sources().setSelectedApplication(application); }
+void SourceSelection::chooseApplication(std::int32_t application) {
+    model_.sources().setSelectedApplication(application);
+}
 
-void SourceSelection::chooseMicrophone(const std::string& microphone) { model_.sources().setSelectedMicrophone(microphone); }
+void SourceSelection::chooseMicrophone(const std::string& microphone) {
+    model_.sources().setSelectedMicrophone(microphone);
+}
 
 bool SourceSelection::pickersEnabled() const { return !model_.preview().isTransitioning(); }
 
@@ -92,7 +100,8 @@ void SourceSelection::refresh() { model_.sources().refreshSources(); }
 // Hints, meters and status ------------------------------------------------------------------------
 
 AudioInputSelection SourceSelection::inputs() const {
-    return AudioInputSelection::fromChoice(model_.sources().selectedApplication(), model_.sources().selectedMicrophone());
+    return AudioInputSelection::fromChoice(model_.sources().selectedApplication(),
+                                           model_.sources().selectedMicrophone());
 }
 
 bool SourceSelection::showsWholeSystemHint() const {
@@ -118,7 +127,9 @@ std::string SourceSelection::previewStatus() const {
     const AudioPreviewController& preview = model_.preview();
     if (!inputs().hasInput()) return "Beide Toneingänge sind aus.";
     if (preview.isTransitioning()) return "Audioquelle wird vorbereitet oder beendet …";
-    if (preview.requiresRestart() || model_.recording().audioRestartRequired()) return "Pegelvorschau pausiert. Bitte App neu öffnen.";
+    if (preview.requiresRestart() || model_.recording().audioRestartRequired()) {
+        return "Pegelvorschau pausiert. Bitte App neu öffnen.";
+    }
     if (model_.recording().previewSuppressed()) return "Vorschau beendet. Mit „Quellen aktualisieren“ erneut starten.";
     if (preview.isRunning()) return "Pegelvorschau aktiv. Audio wird weder gespeichert noch transkribiert.";
     return "Die Pegelvorschau startet automatisch mit der gewählten Quelle.";
@@ -128,9 +139,13 @@ const std::optional<std::string>& SourceSelection::previewError() const { return
 
 // Audio set-up row ---------------------------------------------------------------------------------
 
-bool SourceSelection::showsSetupRow() const { return model_.recording().isStarting() || model_.preview().isTransitioning(); }
+bool SourceSelection::showsSetupRow() const {
+    return model_.recording().isStarting() || model_.preview().isTransitioning();
+}
 
-std::string SourceSelection::setupText() const { return model_.recording().isStarting() ? model_.status() : preparingSource; }
+std::string SourceSelection::setupText() const {
+    return model_.recording().isStarting() ? model_.status() : preparingSource;
+}
 
 void SourceSelection::cancel() { model_.recording().cancelStart(); }
 

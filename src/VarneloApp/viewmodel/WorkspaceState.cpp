@@ -6,7 +6,8 @@
 
 namespace varnelo {
 
-WorkspaceState::WorkspaceState(RecorderViewModel& model) : model_(model), activeSession_(model.recording().activeSessionID()) {
+WorkspaceState::WorkspaceState(RecorderViewModel& model)
+    : model_(model), activeSession_(model.recording().activeSessionID()) {
     librarySubscription_ = model_.observe(RecorderChange::library, [this] { notify(Change::rows); });
     recordingSubscription_ = model_.observe(RecorderChange::recording, [this] { recordingChanged(); });
 }
@@ -44,7 +45,9 @@ std::optional<std::string> WorkspaceState::recordingIndicator() const {
 void WorkspaceState::showRecordingMeeting() { setSelection(model_.recording().activeSessionID()); }
 
 // A stop that failed keeps its capture for a retry: that meeting stays the one to go to.
-bool WorkspaceState::holdsCapture() const { return model_.recording().isRecording() || model_.recording().hasCapture(); }
+bool WorkspaceState::holdsCapture() const {
+    return model_.recording().isRecording() || model_.recording().hasCapture();
+}
 
 void WorkspaceState::newMeeting() {
     if (holdsCapture()) {

@@ -553,7 +553,8 @@ TEST(MeetingDetailView, RecordingControlsFollowARecordingThroughAFailedStopAndIt
     capture.answerAtOnce = true;
     QTest::mouseClick(controls.retryButton(), Qt::LeftButton);
     // The finalisation reads the chunks back on the view model's queues.
-    ASSERT_TRUE(shown.harness.runUntil([&] { return !shown.harness.model().recording().activeSessionID().has_value(); }));
+    ASSERT_TRUE(
+        shown.harness.runUntil([&] { return !shown.harness.model().recording().activeSessionID().has_value(); }));
     shown.settle();
     EXPECT_FALSE(shown.view->recordingPanel()->isVisible());
     EXPECT_TRUE(shown.view->audioRow()->isVisible());

@@ -94,7 +94,8 @@ TEST_F(MeetingEditors, TheNewMeetingEditorWritesEveryEditIntoTheNextMeetingsDeta
     EXPECT_EQ(editor->participantHint(), "Dieser Name ist bereits hinzugefügt oder die Liste ist voll.");
 
     type(editor->fieldInputs()[0], QStringLiteral("Nordwerk"));
-    EXPECT_EQ(model->newMeeting().newMeetingMetadata().fields, (std::vector<MeetingFieldValue>{{customer.id, "Kunde", "Nordwerk"}}));
+    EXPECT_EQ(model->newMeeting().newMeetingMetadata().fields,
+              (std::vector<MeetingFieldValue>{{customer.id, "Kunde", "Nordwerk"}}));
 
     type(editor->vocabulary()->input(), QStringLiteral("Kubernetes"));
     pressReturn(editor->vocabulary()->input());

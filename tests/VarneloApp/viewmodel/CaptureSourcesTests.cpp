@@ -181,7 +181,8 @@ TEST(CaptureSourcesOnTheSoundServer, ListsApplicationsAndMicrophonesAndDropsChoi
     EXPECT_EQ(model.sources().applications().back(), (CaptureApplication{meetingPID, "Konferenz", "konferenz"}));
     // The virtual microphone and the headset, in the server's order; the outputs' monitors are
     // no microphones.
-    EXPECT_EQ(idsOf(model.sources().microphones()), (std::vector<std::string>{SoundServer::microphoneSource, "varnelo_headset"}));
+    EXPECT_EQ(idsOf(model.sources().microphones()),
+              (std::vector<std::string>{SoundServer::microphoneSource, "varnelo_headset"}));
     EXPECT_FALSE(model.sources().microphones().front().name.empty());
     EXPECT_EQ(model.sources().microphones().back().name, "Headset");
     EXPECT_TRUE(model.sources().sourcesLoaded());

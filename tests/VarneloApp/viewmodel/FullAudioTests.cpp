@@ -18,8 +18,9 @@ namespace {
 using testing::ElementsAre;
 
 bool showFullAudio(RecorderHarness& harness, const Uuid& meeting) {
-    return awaitDone(harness,
-                     [&](RecorderViewModel::Done done) { harness.model().audio().showFullAudio(meeting, std::move(done)); });
+    return awaitDone(harness, [&](RecorderViewModel::Done done) {
+        harness.model().audio().showFullAudio(meeting, std::move(done));
+    });
 }
 
 TEST(FullAudio, AMeetingHasAudioWhileTheLibraryCountsChunksAndNoRemovalMarkerSaysOtherwise) {

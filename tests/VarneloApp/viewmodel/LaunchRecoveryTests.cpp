@@ -27,7 +27,8 @@ constexpr const char* reportPrefix = "Wiederherstellung: ";
 constexpr double dayAndMore = 86'400 + 20;
 
 bool recover(RecorderHarness& harness) {
-    return awaitDone(harness, [&](RecorderViewModel::Done done) { harness.model().recovery().recover(std::move(done)); });
+    return awaitDone(harness,
+                     [&](RecorderViewModel::Done done) { harness.model().recovery().recover(std::move(done)); });
 }
 
 // A partial chunk folder, as a commit cut off by a crash leaves it.

@@ -261,7 +261,8 @@ TEST_F(MeetingDetails, ANewMeetingsEntryCarriesTheNewMeetingInputs) {
 
     const Uuid project = Uuid::random();
     model->newMeeting().setSelectedProjectID(project);
-    model->newMeeting().setNewMeetingMetadata(MeetingMetadata{{"Anna"}, {{number.id, "x", "P-1"}}, std::vector<std::string>{"Varnelo"}});
+    model->newMeeting().setNewMeetingMetadata(
+        MeetingMetadata{{"Anna"}, {{number.id, "x", "P-1"}}, std::vector<std::string>{"Varnelo"}});
     made = model->newMeeting().makeMeetingEntry(session, true);
     EXPECT_EQ(made.projectID, project);
     EXPECT_EQ(made.automaticTitlePending, true);
@@ -271,8 +272,9 @@ TEST_F(MeetingDetails, ANewMeetingsEntryCarriesTheNewMeetingInputs) {
                                std::vector<std::string>{"Varnelo"}}));
 
     model->newMeeting().setNewMeetingMetadata(MeetingMetadata{{"   "}, {}, std::nullopt});
-    EXPECT_EQ(meetingErrorOf(MeetingError::Kind::invalidData, [&] { model->newMeeting().makeMeetingEntry(session, true); }),
-              detailsInvalid);
+    EXPECT_EQ(
+        meetingErrorOf(MeetingError::Kind::invalidData, [&] { model->newMeeting().makeMeetingEntry(session, true); }),
+        detailsInvalid);
 }
 
 TEST_F(MeetingDetails, FieldDefinitionsAreCheckedAndDeletedFieldsKeepTheirValuesUnderTheirOldNames) {

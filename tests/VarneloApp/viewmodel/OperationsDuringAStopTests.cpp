@@ -42,7 +42,8 @@ TEST(OperationsDuringAStop, NoAudioOrMeetingOperationStartsBeforeTheStopHasEnded
     model.audio().trashAudioOnly(finished);
     model.trashMeeting(finished);
     ASSERT_TRUE(awaitDone(harness, [&](RecorderViewModel::Done done) {
-        model.retention().apply(Date::now(), [&](const std::filesystem::path& folder) { harness.trash.moveToTrash(folder); }, done);
+        model.retention().apply(
+            Date::now(), [&](const std::filesystem::path& folder) { harness.trash.moveToTrash(folder); }, done);
     }));
 
     EXPECT_EQ(harness.shell.shownFiles.size(), 1u);

@@ -143,7 +143,8 @@ TEST(RecorderPublishedState, StartAndPreviewAreOfferedOnlyInTheRightSituations) 
          },
          false, true},
         {"only the microphone", [](RecorderHarness& h) { h.model().sources().setSelectedApplication(0); }, true, true},
-        {"preview suppressed", [](RecorderHarness& h) { h.model().recording().setPreviewSuppressed(true); }, true, false},
+        {"preview suppressed", [](RecorderHarness& h) { h.model().recording().setPreviewSuppressed(true); }, true,
+         false},
         {"busy with a refresh", [](RecorderHarness& h) { h.model().sources().refreshSources(); }, false, false},
         {"preview requires a restart", hangPreviewUntilRestartIsRequired, false, false},
     };

@@ -66,14 +66,17 @@ TEST(RecorderConstruction, FirstStartMakesThePrivateDataFolderWithItsLockMeeting
     EXPECT_FALSE(model.newMeeting().consentConfirmed());
     EXPECT_EQ(model.newMeeting().selectedProjectID(), std::nullopt);
     EXPECT_EQ(model.retention().policy(), AudioRetentionPolicy{});
-    EXPECT_FALSE(model.recording().isRecording() || model.recording().isPaused() || model.recording().isMuted() || model.recording().isBusy() || model.recording().isStarting() ||
-                 model.recording().isStopping() || model.recording().previewSuppressed() || model.recording().audioRestartRequired() || model.recording().hasCapture());
+    EXPECT_FALSE(model.recording().isRecording() || model.recording().isPaused() || model.recording().isMuted() ||
+                 model.recording().isBusy() || model.recording().isStarting() || model.recording().isStopping() ||
+                 model.recording().previewSuppressed() || model.recording().audioRestartRequired() ||
+                 model.recording().hasCapture());
     EXPECT_EQ(model.recording().activeSessionID(), std::nullopt);
     EXPECT_EQ(model.status(), "Quellen laden, Anwendung wählen und Aufnahme freigeben.");
     EXPECT_EQ(model.drafts().detailAutosaveDelay(), RecorderHarness::autosaveDelay);
-    EXPECT_TRUE(model.drafts().noteDrafts().empty() && model.drafts().metadataDrafts().empty() && model.drafts().summaryDrafts().empty() &&
-                model.drafts().automaticallySavedMeetings().empty());
-    EXPECT_EQ(model.recording().microphoneLevel() + model.recording().meetingLevel() + model.recording().microphoneSavedUntil() + model.recording().meetingSavedUntil(),
+    EXPECT_TRUE(model.drafts().noteDrafts().empty() && model.drafts().metadataDrafts().empty() &&
+                model.drafts().summaryDrafts().empty() && model.drafts().automaticallySavedMeetings().empty());
+    EXPECT_EQ(model.recording().microphoneLevel() + model.recording().meetingLevel() +
+                  model.recording().microphoneSavedUntil() + model.recording().meetingSavedUntil(),
               0.0);
     EXPECT_EQ(model.recording().savedChunks() + model.recovery().recoveredChunks(), 0);
 }

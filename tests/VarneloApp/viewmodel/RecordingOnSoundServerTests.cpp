@@ -43,7 +43,11 @@ protected:
     bool savedUntil(double seconds, std::chrono::seconds limit) {
         auto& model = harness.model();
         return harness.runUntil(
-            [&] { return model.recording().microphoneSavedUntil() >= seconds && model.recording().meetingSavedUntil() >= seconds; }, limit);
+            [&] {
+                return model.recording().microphoneSavedUntil() >= seconds &&
+                       model.recording().meetingSavedUntil() >= seconds;
+            },
+            limit);
     }
     // Runs the main thread for a while of real time, as audio keeps coming.
     void keepRunning(std::chrono::milliseconds duration) { harness.runUntil([] { return false; }, duration); }

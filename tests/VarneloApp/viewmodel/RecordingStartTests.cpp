@@ -73,8 +73,10 @@ TEST(RecordingStart, TurnsTheNewMeetingIntoARecordingSessionEntryAndRunningCaptu
         ASSERT_TRUE(model.recording().activeSessionID());
         const Uuid meeting = *model.recording().activeSessionID();
         EXPECT_TRUE(model.recording().isRecording());
-        EXPECT_FALSE(model.recording().isPaused() || model.recording().isMuted() || model.recording().isBusy() || model.recording().isStarting());
-        EXPECT_TRUE(model.recording().previewSuppressed()) << "the preview stays off until the new-meeting screen lets it run";
+        EXPECT_FALSE(model.recording().isPaused() || model.recording().isMuted() || model.recording().isBusy() ||
+                     model.recording().isStarting());
+        EXPECT_TRUE(model.recording().previewSuppressed())
+            << "the preview stays off until the new-meeting screen lets it run";
         EXPECT_TRUE(model.recording().hasCapture());
         EXPECT_EQ(harness.capture()->calls,
                   std::vector<std::string>{"start -1 " + (c.microphone.empty() ? std::string("-") : c.microphone)});

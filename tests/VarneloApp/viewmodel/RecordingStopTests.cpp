@@ -44,7 +44,8 @@ TEST(RecordingStop, FinalisesTheMeetingFromWhatIsOnDiskAndHandsItToProcessing) {
     ASSERT_TRUE(model.recording().isPaused());
     EXPECT_TRUE(steps::stop(harness));
 
-    EXPECT_FALSE(model.recording().hasCapture() || model.recording().isRecording() || model.recording().isPaused() || model.recording().isMuted());
+    EXPECT_FALSE(model.recording().hasCapture() || model.recording().isRecording() || model.recording().isPaused() ||
+                 model.recording().isMuted());
     EXPECT_FALSE(model.recording().isBusy() || model.recording().isStopping());
     EXPECT_FALSE(model.recording().activeSessionID());
     EXPECT_FALSE(model.newMeeting().consentConfirmed());

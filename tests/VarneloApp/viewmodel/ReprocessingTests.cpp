@@ -52,8 +52,9 @@ struct TranscribedMeeting {
     }
 
     bool reprocess() {
-        return awaitDone(harness,
-                         [&](RecorderViewModel::Done done) { harness.model().audio().reprocessAudio(meeting, std::move(done)); });
+        return awaitDone(harness, [&](RecorderViewModel::Done done) {
+            harness.model().audio().reprocessAudio(meeting, std::move(done));
+        });
     }
 
     std::vector<std::string> versions() const {
@@ -207,7 +208,8 @@ TEST(Reprocessing, AMeetingWithoutAudioOrABusyModelIsLeftAlone) {
     fixture.seed.enter(SeededMeetings::entryOf(silent, MeetingEntry::failed, {}));
     auto& model = fixture.harness.make();
 
-    ASSERT_TRUE(awaitDone(fixture.harness, [&](RecorderViewModel::Done done) { model.audio().reprocessAudio(silent, done); }));
+    ASSERT_TRUE(
+        awaitDone(fixture.harness, [&](RecorderViewModel::Done done) { model.audio().reprocessAudio(silent, done); }));
     EXPECT_FALSE(std::filesystem::exists(fixture.seed.folder(silent) / "Versions"));
 
     bool joined = false;
