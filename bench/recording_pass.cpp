@@ -44,10 +44,10 @@ public:
         harness_.libraryFiles = libraryFiles;
         harness_.seedLibrary(bench::fillWithFullMeetings);
         RecorderViewModel& model = harness_.make();
-        model.setConsentConfirmed(true);
+        model.newMeeting().setConsentConfirmed(true);
         bool started = false;
-        model.start([&started] { started = true; });
-        if (!harness_.runUntil([&started] { return started; }) || !model.isRecording()) {
+        model.recording().start([&started] { started = true; });
+        if (!harness_.runUntil([&started] { return started; }) || !model.recording().isRecording()) {
             throw std::runtime_error("the recording did not start");
         }
         kicks_ = harness_.model().observe(RecorderChange::processing, [this] { ++kickCount_; });
@@ -93,8 +93,8 @@ private:
         return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
     }
     double end(AudioSource source) {
-        return source == AudioSource::microphone ? harness_.model().microphoneSavedUntil()
-                                                 : harness_.model().meetingSavedUntil();
+        return source == AudioSource::microphone ? harness_.model().recording().microphoneSavedUntil()
+                                                 : harness_.model().recording().meetingSavedUntil();
     }
     void commitBothTracks() {
         for (const AudioSource source : {AudioSource::microphone, AudioSource::meeting}) {

@@ -129,8 +129,9 @@ TEST(AppShell, TheStartTaskOpensTheSheetThenRecoversThenListsTheSources) {
         if (app.setup.state().isPresented && (order.empty() || order.back() != "sheet")) order.push_back("sheet");
     });
     auto sources = model.observe(RecorderChange::sources, [&] {
-        if (model.sourcesLoaded() && (order.empty() || order.back() != "sources")) {
-            order.push_back(model.recoveredChunks() == 1 ? "sources after recovery" : "sources before recovery");
+        if (model.sources().sourcesLoaded() && (order.empty() || order.back() != "sources")) {
+            order.push_back(model.recovery().recoveredChunks() == 1 ? "sources after recovery"
+                                                                    : "sources before recovery");
         }
     });
     app.start();
@@ -143,7 +144,7 @@ TEST(AppShell, TheStartTaskOpensTheSheetThenRecoversThenListsTheSources) {
     app.shell->mainWindow().hide();
     app.start();
     EXPECT_EQ(app.harness.microphones.requests, 2);
-    EXPECT_EQ(model.recoveredChunks(), 1);
+    EXPECT_EQ(model.recovery().recoveredChunks(), 1);
 }
 
 TEST(AppShell, WithTheModelsInPlaceNoSheetOpensAndTheModelsCommandOpensIt) {

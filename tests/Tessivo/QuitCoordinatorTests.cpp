@@ -36,9 +36,10 @@ struct Quitting {
         return harness.runUntil([this] { return !coordinator.isFinishing(); });
     }
     void record() {
-        model().setConsentConfirmed(true);
-        model().start();
-        ASSERT_TRUE(harness.runUntil([this] { return model().isRecording() && !model().isBusy(); }));
+        model().newMeeting().setConsentConfirmed(true);
+        model().recording().start();
+        ASSERT_TRUE(
+            harness.runUntil([this] { return model().recording().isRecording() && !model().recording().isBusy(); }));
     }
     std::size_t stops() const {
         const auto& calls = harness.capture()->calls;
@@ -75,8 +76,8 @@ TEST(QuitCoordinator, ARecordingIsStoppedAndSealedBeforeTheOneAnswer) {
     ASSERT_TRUE(quitting.finish());
     EXPECT_EQ(quitting.answers, std::vector<bool>{true});
     EXPECT_EQ(quitting.stops(), 1u);
-    EXPECT_FALSE(quitting.model().isRecording());
-    EXPECT_FALSE(quitting.model().hasCapture());
+    EXPECT_FALSE(quitting.model().recording().isRecording());
+    EXPECT_FALSE(quitting.model().recording().hasCapture());
     EXPECT_EQ(quitting.questions.asked, 0);
     EXPECT_FALSE(quitting.model().preview().isEnabled());
 }
@@ -100,7 +101,7 @@ TEST(QuitCoordinator, AQuitWaitsForTheLibraryWritesASlowDiskHoldsBack) {
         quitting.record();
         RecorderViewModel& model = quitting.model();
         test::RecorderHarness& harness = quitting.harness;
-        const Uuid meeting = model.activeSessionID().value_or(Uuid());
+        const Uuid meeting = model.recording().activeSessionID().value_or(Uuid());
         ASSERT_TRUE(harness.runUntil([&] { return !model.isWritingLibrary(); }));
 
         disk.hold();
@@ -157,7 +158,7 @@ TEST(QuitCoordinator, AFailedStopAsksAndGoingBackKeepsTheCaptureForTheNextTry) {
     EXPECT_TRUE(quitting.answers.empty());
     quitting.questions.pending.front()(false);  // "Zurück zur App"
     EXPECT_EQ(quitting.answers, std::vector<bool>{false});
-    EXPECT_TRUE(quitting.model().hasCapture());
+    EXPECT_TRUE(quitting.model().recording().hasCapture());
 
     // The next quit tries the stop again; "App trotzdem beenden" after a second failure quits.
     quitting.questions.quitAnyway = true;
@@ -173,17 +174,17 @@ TEST(QuitCoordinator, AFailedStopAsksAndGoingBackKeepsTheCaptureForTheNextTry) {
 TEST(QuitCoordinator, QuittingWhileARecordingStartsCancelsTheStartAndThenStops) {
     Quitting quitting;
     quitting.harness.capturesAnswerAtOnce = false;
-    quitting.model().setConsentConfirmed(true);
-    quitting.model().start();
+    quitting.model().newMeeting().setConsentConfirmed(true);
+    quitting.model().recording().start();
     ASSERT_TRUE(quitting.harness.runUntil([&] {
         return quitting.harness.capture() != nullptr && quitting.harness.capture()->unanswered() == 1;
     }));
-    ASSERT_TRUE(quitting.model().isStarting());
+    ASSERT_TRUE(quitting.model().recording().isStarting());
 
     EXPECT_EQ(quitting.request(), QuitReply::later);
     ASSERT_TRUE(quitting.harness.runUntil([&] { return quitting.harness.capture()->startCancellation.isCancelled(); }));
     EXPECT_EQ(quitting.model().status(), "Audiovorbereitung abgebrochen.");
-    EXPECT_TRUE(quitting.model().previewSuppressed());
+    EXPECT_TRUE(quitting.model().recording().previewSuppressed());
     EXPECT_TRUE(quitting.answers.empty());
     // The capture gives up its start as the real one does, and stops whatever it had begun.
     test::FakeRecordingCapture& capture = *quitting.harness.capture();
@@ -192,35 +193,36 @@ TEST(QuitCoordinator, QuittingWhileARecordingStartsCancelsTheStartAndThenStops) 
     while (capture.unanswered() > 0) capture.answer();
     ASSERT_TRUE(quitting.finish());
     EXPECT_EQ(quitting.answers, std::vector<bool>{true});
-    EXPECT_FALSE(quitting.model().isStarting());
-    EXPECT_FALSE(quitting.model().isRecording());
-    EXPECT_FALSE(quitting.model().hasCapture());
+    EXPECT_FALSE(quitting.model().recording().isStarting());
+    EXPECT_FALSE(quitting.model().recording().isRecording());
+    EXPECT_FALSE(quitting.model().recording().hasCapture());
     EXPECT_EQ(quitting.questions.asked, 0);
 }
 
 TEST(QuitCoordinator, UnsavedDetailsAreAskedFirstAndCancellingKeepsTheRecording) {
     Quitting quitting;
     quitting.record();
-    const Uuid meeting = *quitting.model().activeSessionID();
-    quitting.model().setNoteDraft(meeting, "Noch nicht gespeichert");
+    const Uuid meeting = *quitting.model().recording().activeSessionID();
+    quitting.model().drafts().setNoteDraft(meeting, "Noch nicht gespeichert");
     quitting.harness.dialogs.unsavedDetailsAnswer = RecorderDialogs::UnsavedDetailsAnswer::cancel;
 
     EXPECT_EQ(quitting.request(), QuitReply::later);
     ASSERT_TRUE(quitting.finish());
     EXPECT_EQ(quitting.answers, std::vector<bool>{false});
     EXPECT_EQ(quitting.harness.dialogs.unsavedDetailsQuestions, 1);
-    EXPECT_TRUE(quitting.model().isRecording());
+    EXPECT_TRUE(quitting.model().recording().isRecording());
     EXPECT_EQ(quitting.stops(), 0u);
 }
 
 TEST(QuitCoordinator, WhileAStopIsFinishedTheQuitIsRefusedWithoutAQuestion) {
     Quitting quitting;
     quitting.record();
-    quitting.model().setNoteDraft(*quitting.model().activeSessionID(), "Noch nicht gespeichert");
-    quitting.model().stop();
-    ASSERT_TRUE(quitting.model().isStopping());
+    quitting.model().drafts().setNoteDraft(*quitting.model().recording().activeSessionID(), "Noch nicht gespeichert");
+    quitting.model().recording().stop();
+    ASSERT_TRUE(quitting.model().recording().isStopping());
     EXPECT_EQ(quitting.request(), QuitReply::cancel);
-    quitting.harness.runUntil([&] { return !quitting.model().isStopping() && !quitting.model().isBusy(); });
+    quitting.harness.runUntil(
+        [&] { return !quitting.model().recording().isStopping() && !quitting.model().recording().isBusy(); });
     EXPECT_TRUE(quitting.answers.empty());
     EXPECT_EQ(quitting.harness.dialogs.unsavedDetailsQuestions, 0);
 }
@@ -228,13 +230,13 @@ TEST(QuitCoordinator, WhileAStopIsFinishedTheQuitIsRefusedWithoutAQuestion) {
 TEST(QuitCoordinator, AnInsistingRequestRefusedWhileBusyIsMadeAgainOnceTheRecorderIsIdle) {
     Quitting quitting;
     quitting.record();
-    quitting.model().stop();
+    quitting.model().recording().stop();
     EXPECT_EQ(quitting.coordinator.insist([&](bool quit) { quitting.answers.push_back(quit); }), QuitReply::cancel);
     // A second signal while the first waits changes nothing.
     EXPECT_EQ(quitting.coordinator.insist([](bool) { FAIL(); }), QuitReply::cancel);
     ASSERT_TRUE(quitting.harness.runUntil([&] { return !quitting.answers.empty(); }));
     EXPECT_EQ(quitting.answers, std::vector<bool>{true});
-    EXPECT_FALSE(quitting.model().isBusy());
+    EXPECT_FALSE(quitting.model().recording().isBusy());
     EXPECT_EQ(quitting.stops(), 1u);
 }
 

@@ -183,7 +183,7 @@ void AppSettingsView::render() {
     showError(storageError_, form_.storageError());
 
     const bool storage = model_.database() != nullptr;
-    sectionOf(retention_)->setEnabled(storage && !model_.isBusy());
+    sectionOf(retention_)->setEnabled(storage && !model_.recording().isBusy());
     sectionOf(fields_)->setEnabled(storage);
     sectionOf(speech_)->setEnabled(storage);
     sectionOf(summary_)->setEnabled(storage);

@@ -81,9 +81,9 @@ void AppShell::perform(MeetingMenu::Action action) {
     switch (action) {
         case MeetingMenu::Action::none: return;
         case MeetingMenu::Action::openWindow: return openMainWindow();
-        case MeetingMenu::Action::cancelStart: return model_->cancelStart();
-        case MeetingMenu::Action::togglePause: return model_->togglePause();
-        case MeetingMenu::Action::stop: return model_->stop();
+        case MeetingMenu::Action::cancelStart: return model_->recording().cancelStart();
+        case MeetingMenu::Action::togglePause: return model_->recording().togglePause();
+        case MeetingMenu::Action::stop: return model_->recording().stop();
         case MeetingMenu::Action::quit: requestQuit(); return;
     }
 }

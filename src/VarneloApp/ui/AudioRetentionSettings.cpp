@@ -61,7 +61,7 @@ AudioRetentionSettings::AudioRetentionSettings(RecorderViewModel& model, QWidget
 }
 
 void AudioRetentionSettings::load() {
-    form_.load(model_.audioRetention());
+    form_.load(model_.retention().policy());
 }
 
 void AudioRetentionSettings::render() {

@@ -99,10 +99,10 @@ MeetingMetadataEditor::~MeetingMetadataEditor() = default;
 MeetingMetadataEditor* MeetingMetadataEditor::forNewMeeting(RecorderViewModel& model, QWidget* parent) {
     auto* editor = new MeetingMetadataEditor(parent);
     editor->bind(
-        model, [&model] { return model.newMeetingMetadata(); },
-        [&model](const MeetingMetadata& metadata) { model.setNewMeetingMetadata(metadata); });
+        model, [&model] { return model.newMeeting().newMeetingMetadata(); },
+        [&model](const MeetingMetadata& metadata) { model.newMeeting().setNewMeetingMetadata(metadata); });
     editor->bindings_.push_back(model.observe(RecorderChange::newMeeting, [editor, &model] {
-        editor->setMetadata(model.newMeetingMetadata());
+        editor->setMetadata(model.newMeeting().newMeetingMetadata());
     }));
     return editor;
 }
@@ -111,9 +111,10 @@ MeetingMetadataEditor* MeetingMetadataEditor::forMeeting(RecorderViewModel& mode
     auto* editor = new MeetingMetadataEditor(parent);
     const auto read = [&model, id] {
         const MeetingEntry* entry = model.libraryState().meeting(id);
-        return entry != nullptr ? model.metadata(*entry) : MeetingMetadata{};
+        return entry != nullptr ? model.drafts().metadata(*entry) : MeetingMetadata{};
     };
-    editor->bind(model, read, [&model, id](const MeetingMetadata& metadata) { model.setMetadataDraft(id, metadata); });
+    editor->bind(model, read,
+                 [&model, id](const MeetingMetadata& metadata) { model.drafts().setMetadataDraft(id, metadata); });
     editor->bindings_.push_back(model.observe(RecorderChange::drafts, [editor, read] { editor->setMetadata(read()); }));
     return editor;
 }

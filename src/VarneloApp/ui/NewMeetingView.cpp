@@ -97,7 +97,8 @@ QuietPanel* NewMeetingView::makeSourcesPanel(QWidget* parent) {
     QPalette clear = title_->palette();
     clear.setColor(QPalette::Base, Qt::transparent);
     title_->setPalette(clear);
-    TextEntry::connect(title_, this, [this](const QString& text) { model_.setMeetingTitle(text.toStdString()); });
+    TextEntry::connect(title_, this,
+                       [this](const QString& text) { model_.newMeeting().setMeetingTitle(text.toStdString()); });
     column->addWidget(title_);
     column->addWidget(new MeetingDivider(content));
     column->addWidget(sources_ = new SourceSelectionView(screen_->sources(), content));
@@ -124,7 +125,8 @@ QWidget* NewMeetingView::makeConsentAndStart(QWidget* parent) {
     column->setSpacing(20);
     consent_ = new QCheckBox(QStringLiteral("Alle Beteiligten haben der Aufnahme zugestimmt."), block);
     consent_->setFont(MeetingTheme::font(TextStyle::callout, QApplication::font()));
-    connect(consent_, &QCheckBox::toggled, this, [this](bool checked) { model_.setConsentConfirmed(checked); });
+    connect(consent_, &QCheckBox::toggled, this,
+            [this](bool checked) { model_.newMeeting().setConsentConfirmed(checked); });
     column->addWidget(consent_);
 
     auto* row = new QHBoxLayout;
@@ -178,13 +180,13 @@ void NewMeetingView::followScheme() {
 }
 
 void NewMeetingView::render() {
-    TextEntry::show(title_, QString::fromStdString(model_.meetingTitle()));
+    TextEntry::show(title_, QString::fromStdString(model_.newMeeting().meetingTitle()));
     const bool locked = screen_->setupLocked();
     sourcesPanel_->setEnabled(!locked);
     detailsPanel_->setEnabled(!locked);
     {
         const QSignalBlocker quiet(consent_);
-        consent_->setChecked(model_.consentConfirmed());
+        consent_->setChecked(model_.newMeeting().consentConfirmed());
     }
     consent_->setEnabled(screen_->consentEnabled());
     const bool retry = screen_->inRetryState();
@@ -193,7 +195,7 @@ void NewMeetingView::render() {
     retry_->setVisible(retry);
     progress_->setVisible(screen_->showsProgress());
     trackDescription_->setVisible(!screen_->showsProgress());
-    trackDescription_->setText(QString::fromStdString(model_.trackDescription()));
+    trackDescription_->setText(QString::fromStdString(model_.sources().trackDescription()));
     error_->setVisible(model_.errorMessage().has_value());
     if (model_.errorMessage()) error_->setNotice(QString::fromStdString(*model_.errorMessage()), true);
     warning_->setVisible(model_.warning().has_value());

@@ -65,7 +65,7 @@ QString SidebarListModel::buttonText(const QModelIndex& index) const {
 bool SidebarListModel::isSelected(const MeetingEntry& meeting) const { return state_.selection() == meeting.id; }
 
 bool SidebarListModel::isRecording(const MeetingEntry& meeting) const {
-    return state_.model().activeSessionID() == meeting.id;
+    return state_.model().recording().activeSessionID() == meeting.id;
 }
 
 bool SidebarListModel::isDropTarget(const MeetingProject& project) const {

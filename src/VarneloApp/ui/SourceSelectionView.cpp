@@ -164,9 +164,9 @@ SourceSelectionView::SourceSelectionView(SourceSelection& sources, QWidget* pare
 
 void SourceSelectionView::renderPickers() {
     RecorderViewModel& model = sources_.model();
-    fill(projects_, sources_.projectEntries(), model.selectedProjectID());
-    fill(applications_, sources_.applicationEntries(), model.selectedApplication());
-    fill(microphones_, sources_.microphoneEntries(), model.selectedMicrophone());
+    fill(projects_, sources_.projectEntries(), model.newMeeting().selectedProjectID());
+    fill(applications_, sources_.applicationEntries(), model.sources().selectedApplication());
+    fill(microphones_, sources_.microphoneEntries(), model.sources().selectedMicrophone());
 }
 
 void SourceSelectionView::render() {

@@ -3,7 +3,7 @@
 #include "VarneloApp/ui/AudioLevelBar.hpp"
 #include "VarneloApp/ui/MeetingTheme.hpp"
 #include "VarneloApp/ui/SymbolView.hpp"
-#include "VarneloApp/viewmodel/RecorderViewModel.hpp"
+#include "VarneloApp/viewmodel/DurationText.hpp"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -46,7 +46,7 @@ void TrackMeter::setSymbol(Symbol symbol) { symbol_->setSymbol(symbol); }
 QString TrackMeter::caption(double saved, bool muted, bool disabled) {
     if (disabled) return QStringLiteral("Aus");
     if (muted) return QStringLiteral("Im Recorder stumm");
-    return QStringLiteral("Gesichert bis ") + QString::fromStdString(RecorderViewModel::time(saved));
+    return QStringLiteral("Gesichert bis ") + QString::fromStdString(durationText(saved));
 }
 
 }  // namespace varnelo

@@ -18,10 +18,10 @@ void AppStartup::run(const std::shared_ptr<RecorderViewModel>& model, ModelSetup
         }
     });
     if (!setup.state().ready()) setup.setPresented(true);
-    model->recover([weak, done = std::move(done)]() mutable {
+    model->recovery().recover([weak, done = std::move(done)]() mutable {
         const auto recovered = weak.lock();
         if (!recovered) return;
-        recovered->refreshSources([done = std::move(done)] {
+        recovered->sources().refreshSources([done = std::move(done)] {
             if (done) done();
         });
     });

@@ -21,7 +21,7 @@ void AudioRetentionForm::save(RecorderViewModel& model) {
         return;
     }
     try {
-        model.saveAudioRetention(AudioRetentionPolicy{enabled_ ? number : std::nullopt});
+        model.retention().save(AudioRetentionPolicy{enabled_ ? number : std::nullopt});
         message_ = savedMessage;
     } catch (...) {
         message_ = describeError(std::current_exception());

@@ -1,8 +1,10 @@
-#include "VarneloApp/viewmodel/RecorderViewModel.hpp"
+#include "VarneloApp/viewmodel/LaunchRecovery.hpp"
 
 #include "MeetingCore/AudioArchive.hpp"
 #include "MeetingCore/WorkScheduler.hpp"
 #include "VarneloApp/support/ErrorDescription.hpp"
+#include "VarneloApp/viewmodel/AudioRetention.hpp"
+#include "VarneloApp/viewmodel/RecordingSession.hpp"
 
 #include <algorithm>
 #include <memory>
@@ -80,69 +82,72 @@ std::optional<std::string> reportWarning(std::size_t incomplete, const std::vect
 
 }  // namespace
 
-void RecorderViewModel::recover(Done done) {
-    if (recovered_ || isRecording_ || isBusy_ || !store_ || !database_) {
+void LaunchRecovery::recover(Done done) {
+    if (recovered_ || recording_.isRecording() || recording_.isBusy() || !context_.store() || !context_.database()) {
         if (done) done();
         return;
     }
     recovered_ = true;
-    assign(isBusy_, true, RecorderChange::recording);
+    recording_.setBusy(true);
     auto report = std::make_shared<RecoveryReport>();
-    inBackground([store = store_.get(), database = database_.get(),
-                  report] { *report = scanAndRegister(*store, *database); },
-                 [report, done](RecorderViewModel& model, std::exception_ptr error) {
-                     if (error) return model.recoveryEnded(error, done);
-                     model.recoveryScanned(std::move(*report), done);
-                 });
+    context_.inBackground(
+        *this,
+        [store = context_.store(), database = context_.database(), report] {
+            *report = scanAndRegister(*store, *database);
+        },
+        [report, done](LaunchRecovery& recovery, std::exception_ptr error) {
+            if (error) return recovery.recoveryEnded(error, done);
+            recovery.recoveryScanned(std::move(*report), done);
+        });
 }
 
-void RecorderViewModel::recoveryScanned(RecoveryReport report, Done done) {
-    assign(recoveredChunks_, static_cast<std::int64_t>(report.chunks.size()), RecorderChange::storage);
+void LaunchRecovery::recoveryScanned(RecoveryReport report, Done done) {
+    context_.assign(recoveredChunks_, static_cast<std::int64_t>(report.chunks.size()), RecorderChange::storage);
     std::vector<std::string> problems = std::move(report.problems);
-    if (library_) {
+    if (context_.library()) {
         try {
             std::vector<std::string> skippedFolders;
-            libraryWriter_->runAndWait([&](MeetingLibrary& library) {
-                skippedFolders = library.reconcile(store_->root(), report.chunks);
+            context_.libraryWriter()->runAndWait([&](MeetingLibrary& library) {
+                skippedFolders = library.reconcile(context_.store()->root(), report.chunks);
             });
             for (std::string& skipped : skippedFolders) addSkippedFolder(problems, std::move(skipped));
         } catch (...) {
             return recoveryEnded(std::current_exception(), done);
         }
-        publishLibrary();
-    } else {
-        assign(libraryState_, LibrarySnapshot(), RecorderChange::library);
+        context_.publishLibrary();
     }
 
     auto chunks = std::make_shared<const std::vector<AudioChunk>>(std::move(report.chunks));
     auto found = reportWarning(report.incompleteDirectories.size(), problems);
-    inBackground([chunks, database = database_.get()] { WorkScheduler::enqueue(*chunks, *database, true); },
-                 [chunks, found = std::move(found), done](RecorderViewModel& model, std::exception_ptr error) {
-                     if (error) return model.recoveryEnded(error, done);
-                     model.buildRecoveredAudio(chunks, found, done);
-                 });
+    context_.inBackground(
+        *this, [chunks, database = context_.database()] { WorkScheduler::enqueue(*chunks, *database, true); },
+        [chunks, found = std::move(found), done](LaunchRecovery& recovery, std::exception_ptr error) {
+            if (error) return recovery.recoveryEnded(error, done);
+            recovery.buildRecoveredAudio(chunks, found, done);
+        });
 }
 
-void RecorderViewModel::buildRecoveredAudio(std::shared_ptr<const std::vector<AudioChunk>> chunks,
-                                            std::optional<std::string> found, Done done) {
+void LaunchRecovery::buildRecoveredAudio(std::shared_ptr<const std::vector<AudioChunk>> chunks,
+                                         std::optional<std::string> found, Done done) {
     auto outcome = std::make_shared<ArchiveOutcome>();
-    inBackground([chunks, root = root_, outcome] { *outcome = buildEachMeeting(*chunks, root); },
-                 [outcome, found = std::move(found), done](RecorderViewModel& model, std::exception_ptr error) {
-                     // What was found on disk matters more than files that can be built later.
-                     if (auto text = found ? found : archiveWarning(*outcome); text && !error) {
-                         model.assign(model.warning_, std::move(text), RecorderChange::messages);
-                     }
-                     model.recoveryEnded(error, done);
-                 });
+    context_.inBackground(
+        *this, [chunks, root = context_.root(), outcome] { *outcome = buildEachMeeting(*chunks, root); },
+        [outcome, found = std::move(found), done](LaunchRecovery& recovery, std::exception_ptr error) {
+            // What was found on disk matters more than files that can be built later.
+            if (auto text = found ? found : archiveWarning(*outcome); text && !error) {
+                recovery.context_.setWarning(text);
+            }
+            recovery.recoveryEnded(error, done);
+        });
 }
 
-void RecorderViewModel::recoveryEnded(std::exception_ptr error, const Done& done) {
+void LaunchRecovery::recoveryEnded(std::exception_ptr error, const Done& done) {
     if (error) {
-        assign(errorMessage_, recoveryFailedPrefix + describeError(error), RecorderChange::messages);
+        context_.setErrorMessage(recoveryFailedPrefix + describeError(error));
     }
-    startAudioRetentionChecks();
-    assign(isBusy_, false, RecorderChange::recording);
-    inference_->kick();
+    retention_.startChecks();
+    recording_.setBusy(false);
+    context_.inference().kick();
     if (done) done();
 }
 

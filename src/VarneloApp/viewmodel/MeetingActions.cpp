@@ -6,11 +6,11 @@ namespace varnelo {
 
 MeetingActions::State MeetingActions::State::of(const RecorderViewModel& model, const Uuid& meeting) {
     return State{
-        .active = model.activeSessionID() == meeting,
-        .isBusy = model.isBusy(),
-        .isRecording = model.isRecording(),
+        .active = model.recording().activeSessionID() == meeting,
+        .isBusy = model.recording().isBusy(),
+        .isRecording = model.recording().isRecording(),
         .workerRunning = model.inference().isRunning(),
-        .hasAudio = model.hasAudio(meeting),
+        .hasAudio = model.audio().hasAudio(meeting),
     };
 }
 

@@ -35,7 +35,7 @@ ChangeObservers::Subscription MeetingDetailState::observe(ChangeObservers::Obser
 
 const MeetingEntry& MeetingDetailState::meeting() const { return lastSeen_; }
 
-bool MeetingDetailState::active() const { return model_.activeSessionID() == lastSeen_.id; }
+bool MeetingDetailState::active() const { return model_.recording().activeSessionID() == lastSeen_.id; }
 
 // Tabs ------------------------------------------------------------------------------------------------
 
@@ -91,16 +91,16 @@ void MeetingDetailState::renameClosed() {
 
 // Audio buttons and confirmations -------------------------------------------------------------------
 
-void MeetingDetailState::showFullAudio() { model_.showFullAudio(meeting().id); }
+void MeetingDetailState::showFullAudio() { model_.audio().showFullAudio(meeting().id); }
 
 void MeetingDetailState::askReprocess() {
     ask(&MeetingDetailState::reprocessConfirm_, reprocessConfirmation(),
-        [](MeetingDetailState& state) { state.model_.reprocessAudio(state.meeting().id); });
+        [](MeetingDetailState& state) { state.model_.audio().reprocessAudio(state.meeting().id); });
 }
 
 void MeetingDetailState::askTrashAudio() {
     ask(&MeetingDetailState::deleteAudioConfirm_, MeetingConfirmation::audioToTrash(),
-        [](MeetingDetailState& state) { state.model_.trashAudioOnly(state.meeting().id); });
+        [](MeetingDetailState& state) { state.model_.audio().trashAudioOnly(state.meeting().id); });
 }
 
 void MeetingDetailState::askTrashMeeting() {
@@ -143,8 +143,8 @@ MeetingConfirmation MeetingDetailState::reprocessConfirmation() const {
 // Notes and details ------------------------------------------------------------------------------
 
 void MeetingDetailState::appear() {
-    const auto drafts = model_.noteDrafts().find(meeting().id);
-    const std::string loaded = drafts != model_.noteDrafts().end() ? drafts->second : meeting().notes;
+    const auto drafts = model_.drafts().noteDrafts().find(meeting().id);
+    const std::string loaded = drafts != model_.drafts().noteDrafts().end() ? drafts->second : meeting().notes;
     if (loaded == draft_) return;
     draft_ = loaded;
     draftChanged();
@@ -157,33 +157,33 @@ void MeetingDetailState::setDraft(const std::string& draft) {
 }
 
 void MeetingDetailState::draftChanged() {
-    model_.setNoteDraft(meeting().id, draft_);
+    model_.drafts().setNoteDraft(meeting().id, draft_);
     saveStatus_.clear();
     observers_.notify();
 }
 
-MeetingMetadata MeetingDetailState::metadata() const { return model_.metadata(meeting()); }
+MeetingMetadata MeetingDetailState::metadata() const { return model_.drafts().metadata(meeting()); }
 
 void MeetingDetailState::setMetadata(const MeetingMetadata& metadata) {
-    model_.setMetadataDraft(meeting().id, metadata);
+    model_.drafts().setMetadataDraft(meeting().id, metadata);
     assignSaveStatus({});
 }
 
 std::string MeetingDetailState::saveStatusText() const {
     const MeetingEntry& entry = meeting();
-    if (draft_ != entry.notes || model_.hasDetailChanges(entry)) return pendingSave;
-    if (model_.automaticallySavedMeetings().contains(entry.id)) return savedAutomatically;
+    if (draft_ != entry.notes || model_.drafts().hasDetailChanges(entry)) return pendingSave;
+    if (model_.drafts().automaticallySavedMeetings().contains(entry.id)) return savedAutomatically;
     return saveStatus_;
 }
 
 bool MeetingDetailState::canSave() const {
-    return draft_ != meeting().notes || model_.hasDetailChanges(meeting());
+    return draft_ != meeting().notes || model_.drafts().hasDetailChanges(meeting());
 }
 
 void MeetingDetailState::save() {
     const Uuid id = meeting().id;
-    model_.setNoteDraft(id, draft_);
-    if (model_.saveDetails(id)) assignSaveStatus(savedByUser);
+    model_.drafts().setNoteDraft(id, draft_);
+    if (model_.drafts().saveDetails(id)) assignSaveStatus(savedByUser);
 }
 
 void MeetingDetailState::assignSaveStatus(const std::string& status) {
@@ -198,9 +198,9 @@ RecordingControls::State MeetingDetailState::recordingState() const {
     return RecordingControls::State::of(model_, meeting().chunkCount);
 }
 
-void MeetingDetailState::cancelStart() { model_.cancelStart(); }
-void MeetingDetailState::togglePause() { model_.togglePause(); }
-void MeetingDetailState::toggleMute() { model_.toggleMute(); }
-void MeetingDetailState::stop() { model_.stop(); }
+void MeetingDetailState::cancelStart() { model_.recording().cancelStart(); }
+void MeetingDetailState::togglePause() { model_.recording().togglePause(); }
+void MeetingDetailState::toggleMute() { model_.recording().toggleMute(); }
+void MeetingDetailState::stop() { model_.recording().stop(); }
 
 }  // namespace varnelo

@@ -1,7 +1,7 @@
 #include "VarneloApp/viewmodel/MeetingHeader.hpp"
 
 #include "MeetingCore/RecordingClock.hpp"
-#include "VarneloApp/viewmodel/RecorderViewModel.hpp"
+#include "VarneloApp/viewmodel/DurationText.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -32,7 +32,7 @@ std::optional<std::string> MeetingHeader::durationText(double seconds) {
     // A damaged or hand-edited library may hold anything; such a value is no duration.
     constexpr double limit = 0x1p63;
     if (!std::isfinite(seconds) || seconds <= 0 || seconds >= limit) return std::nullopt;
-    return RecorderViewModel::time(seconds);
+    return varnelo::durationText(seconds);
 }
 
 std::string MeetingHeader::dateText(Date date) {

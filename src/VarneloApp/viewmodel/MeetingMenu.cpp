@@ -6,11 +6,11 @@ namespace varnelo {
 
 MeetingMenu::State MeetingMenu::State::of(const RecorderViewModel& model) {
     return State{
-        .isRecording = model.isRecording(),
-        .isPaused = model.isPaused(),
-        .isStarting = model.isStarting(),
-        .isBusy = model.isBusy(),
-        .isStopping = model.isStopping(),
+        .isRecording = model.recording().isRecording(),
+        .isPaused = model.recording().isPaused(),
+        .isStarting = model.recording().isStarting(),
+        .isBusy = model.recording().isBusy(),
+        .isStopping = model.recording().isStopping(),
     };
 }
 

@@ -22,8 +22,8 @@ StatusPresentation summaryPresentation(bool creating, bool outdated, bool hasSum
 }
 
 std::string recordingTitle(const RecorderViewModel& model) {
-    if (model.isPaused()) return "Aufnahme pausiert";
-    if (model.isRecording()) return "Aufnahme läuft";
+    if (model.recording().isPaused()) return "Aufnahme pausiert";
+    if (model.recording().isRecording()) return "Aufnahme läuft";
     return "Aufnahme vorbereiten / abschließen";
 }
 
@@ -57,17 +57,17 @@ void MeetingResults::subscribe() {
 }
 
 ChangeObservers::Subscription MeetingResults::observe(Change group, ChangeObservers::Observer observer) {
-    return observers_[static_cast<std::size_t>(group)].subscribe(std::move(observer));
+    return changes_.observe(group, std::move(observer));
 }
 
-void MeetingResults::notify(Change group) const { observers_[static_cast<std::size_t>(group)].notify(); }
+void MeetingResults::notify(Change group) const { changes_.notify(group); }
 
 // State the pane sets -------------------------------------------------------------------------------
 
 void MeetingResults::setSummaryPrompt(const std::string& prompt) {
     if (prompt == summaryPrompt_) return;
     summaryPrompt_ = prompt;
-    model_.setSummaryDraft(meeting_.id, prompt);
+    model_.drafts().setSummaryDraft(meeting_.id, prompt);
     notify(Change::prompt);
     notify(Change::status);
 }
@@ -103,9 +103,9 @@ bool MeetingResults::diarizationPending() const { return document_ && document_-
 bool MeetingResults::audioRemoved() const { return AudioArchive::removed(meeting_.id, model_.root()); }
 
 TranscriptProcessingState MeetingResults::processingState() const {
-    return resolveTranscriptProcessingState(loaded_, loadError_.has_value(), model_.activeSessionID() == meeting_.id,
-                                            meeting_.state, stats_, document_ && !document_->segments.empty(),
-                                            diarizationPending(), audioRemoved());
+    return resolveTranscriptProcessingState(
+        loaded_, loadError_.has_value(), model_.recording().activeSessionID() == meeting_.id, meeting_.state, stats_,
+        document_ && !document_->segments.empty(), diarizationPending(), audioRemoved());
 }
 
 bool MeetingResults::summaryInstructionsChanged() const {
@@ -162,7 +162,8 @@ std::string MeetingResults::unfinishedText() const {
 }
 
 bool MeetingResults::canRetry() const {
-    return !model_.inference().isRunning() && model_.activeSessionID() != meeting_.id && model_.hasAudio(meeting_.id);
+    return !model_.inference().isRunning() && model_.recording().activeSessionID() != meeting_.id &&
+           model_.audio().hasAudio(meeting_.id);
 }
 
 bool MeetingResults::canNameSpeakers() const {

@@ -7,7 +7,7 @@
 #include "MeetingCore/TranscriptDocument.hpp"
 #include "MeetingCore/TranscriptProcessingState.hpp"
 #include "MeetingCore/TranscriptTimestampMode.hpp"
-#include "VarneloApp/processing/ChangeObservers.hpp"
+#include "VarneloApp/viewmodel/ChangeGroups.hpp"
 #include "VarneloApp/viewmodel/Clipboard.hpp"
 #include "VarneloApp/viewmodel/EvidenceSelection.hpp"
 #include "VarneloApp/viewmodel/MeetingResultsRead.hpp"
@@ -244,7 +244,7 @@ private:
     bool readAgain_ = false;
     std::int64_t revision_ = 0;
 
-    mutable std::array<ChangeObservers, 6> observers_;
+    ChangeGroups<Change, 6> changes_;
     std::array<ChangeObservers::Subscription, 3> subscriptions_;
     // Declared last: destroyed first, so a reading never outlives what it reads with.
     SerialQueue reader_{"local.varnelo.results"};

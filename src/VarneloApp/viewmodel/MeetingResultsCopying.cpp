@@ -5,7 +5,7 @@
 namespace varnelo {
 
 std::string MeetingResults::copyHeader() const {
-    return MeetingExport::header(model_.meetingForExport(meeting_), true, recordingClock_);
+    return MeetingExport::header(model_.drafts().meetingForExport(meeting_), true, recordingClock_);
 }
 
 void MeetingResults::copyTranscript() {

@@ -105,8 +105,8 @@ void MeetingResults::applyRead(const Uuid& meeting, MeetingResultsRead read) {
 }
 
 void MeetingResults::loadSummaryPrompt() {
-    const auto draft = model_.summaryDrafts().find(meeting_.id);
-    if (draft != model_.summaryDrafts().end()) {
+    const auto draft = model_.drafts().summaryDrafts().find(meeting_.id);
+    if (draft != model_.drafts().summaryDrafts().end()) {
         setSummaryPrompt(draft->second);
         return;
     }

@@ -17,8 +17,8 @@ std::string MeetingSummary::requestLabel() const { return SummaryContent::reques
 bool MeetingSummary::canRequest() const {
     const auto& document = results_.document();
     const bool workDone = results_.audioRemoved() || (results_.unfinished() == 0 && !results_.diarizationPending());
-    return !model_.inference().isRunning() && !model_.isRecording() && !hintTooLong() && workDone && document &&
-           !document->segments.empty();
+    return !model_.inference().isRunning() && !model_.recording().isRecording() && !hintTooLong() && workDone &&
+           document && !document->segments.empty();
 }
 
 void MeetingSummary::request() {

@@ -7,19 +7,25 @@ namespace varnelo {
 
 NewMeetingScreen::NewMeetingScreen(RecorderViewModel& model, Executor& main) : model_(model), sources_(model, main) {}
 
-bool NewMeetingScreen::inRetryState() const { return model_.hasCapture() && !model_.isRecording(); }
+bool NewMeetingScreen::inRetryState() const {
+    return model_.recording().hasCapture() && !model_.recording().isRecording();
+}
 
-bool NewMeetingScreen::setupLocked() const { return model_.isRecording() || model_.isBusy() || inRetryState(); }
+bool NewMeetingScreen::setupLocked() const {
+    return model_.recording().isRecording() || model_.recording().isBusy() || inRetryState();
+}
 
-bool NewMeetingScreen::consentEnabled() const { return !model_.isBusy() && !model_.isRecording(); }
+bool NewMeetingScreen::consentEnabled() const {
+    return !model_.recording().isBusy() && !model_.recording().isRecording();
+}
 
-bool NewMeetingScreen::startEnabled() const { return model_.canStart(); }
+bool NewMeetingScreen::startEnabled() const { return model_.recording().canStart(); }
 
-bool NewMeetingScreen::showsProgress() const { return model_.isBusy(); }
+bool NewMeetingScreen::showsProgress() const { return model_.recording().isBusy(); }
 
-void NewMeetingScreen::start() { model_.start(); }
+void NewMeetingScreen::start() { model_.recording().start(); }
 
-void NewMeetingScreen::retryFinalisation() { model_.stop(); }
+void NewMeetingScreen::retryFinalisation() { model_.recording().stop(); }
 
 void NewMeetingScreen::appear() { sources_.appear(); }
 

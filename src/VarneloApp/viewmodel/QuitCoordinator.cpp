@@ -41,8 +41,8 @@ void QuitCoordinator::finish(const std::shared_ptr<RecorderViewModel>& model) {
         switch (QuitDecision::finishing(QuitState::of(model.get()))) {
             case QuitDecision::Finishing::none: return answer(true);
             case QuitDecision::Finishing::cancelStart:
-                model->cancelStart();
-                return model->whenStartEnded([this, model] { stopAndAnswer(model); });
+                model->recording().cancelStart();
+                return model->recording().whenStartEnded([this, model] { stopAndAnswer(model); });
             case QuitDecision::Finishing::stop: return stopAndAnswer(model);
         }
     });
@@ -50,7 +50,7 @@ void QuitCoordinator::finish(const std::shared_ptr<RecorderViewModel>& model) {
 
 void QuitCoordinator::stopAndAnswer(const std::shared_ptr<RecorderViewModel>& model) {
     model->preview().configure(false, -1, "")->whenFinished([this, model](std::exception_ptr) {
-        model->stop([this, model](bool stopped) {
+        model->recording().stop([this, model](bool stopped) {
             if (stopped) return answer(true);
             questions_.confirmQuitAfterAudioFailure([this, model](bool quit) { answer(quit); });
         });

@@ -11,14 +11,15 @@ QuitState QuitState::of(const RecorderViewModel* model) {
     const auto& meetings = model->libraryState().meetings;
     return QuitState{
         .hasModel = true,
-        .isBusy = model->isBusy(),
-        .isStarting = model->isStarting(),
-        .isStopping = model->isStopping(),
-        .isRecording = model->isRecording(),
-        .hasCapture = model->hasCapture(),
+        .isBusy = model->recording().isBusy(),
+        .isStarting = model->recording().isStarting(),
+        .isStopping = model->recording().isStopping(),
+        .isRecording = model->recording().isRecording(),
+        .hasCapture = model->recording().hasCapture(),
         .previewActive = model->preview().isEnabled() || model->preview().isTransitioning(),
-        .unsavedDetails = std::any_of(meetings.begin(), meetings.end(),
-                                      [model](const MeetingEntry& entry) { return model->hasDetailChanges(entry); }),
+        .unsavedDetails =
+            std::any_of(meetings.begin(), meetings.end(),
+                        [model](const MeetingEntry& entry) { return model->drafts().hasDetailChanges(entry); }),
         .writingLibrary = model->isWritingLibrary(),
     };
 }

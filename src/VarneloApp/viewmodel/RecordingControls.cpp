@@ -6,21 +6,22 @@
 namespace varnelo {
 
 RecordingControls::State RecordingControls::State::of(const RecorderViewModel& model, std::int64_t chunkCount) {
-    const auto selection = AudioInputSelection::fromChoice(model.selectedApplication(), model.selectedMicrophone());
+    const auto selection =
+        AudioInputSelection::fromChoice(model.sources().selectedApplication(), model.sources().selectedMicrophone());
     return State{
-        .isRecording = model.isRecording(),
-        .isPaused = model.isPaused(),
-        .isMuted = model.isMuted(),
-        .isBusy = model.isBusy(),
-        .isStarting = model.isStarting(),
-        .hasCapture = model.hasCapture(),
+        .isRecording = model.recording().isRecording(),
+        .isPaused = model.recording().isPaused(),
+        .isMuted = model.recording().isMuted(),
+        .isBusy = model.recording().isBusy(),
+        .isStarting = model.recording().isStarting(),
+        .hasCapture = model.recording().hasCapture(),
         .microphoneEnabled = selection.microphoneEnabled,
         .meetingEnabled = selection.meetingEnabled,
         .status = model.status(),
-        .microphoneLevel = model.microphoneLevel(),
-        .meetingLevel = model.meetingLevel(),
-        .microphoneSavedUntil = model.microphoneSavedUntil(),
-        .meetingSavedUntil = model.meetingSavedUntil(),
+        .microphoneLevel = model.recording().microphoneLevel(),
+        .meetingLevel = model.recording().meetingLevel(),
+        .microphoneSavedUntil = model.recording().microphoneSavedUntil(),
+        .meetingSavedUntil = model.recording().meetingSavedUntil(),
         .chunkCount = chunkCount,
     };
 }

@@ -9,9 +9,9 @@ SourceSelection::SourceSelection(RecorderViewModel& model, Executor& main) : mod
 
 void SourceSelection::appear() {
     if (!subscriptions_.empty()) return;
-    lastApplication_ = model_.selectedApplication();
-    lastMicrophone_ = model_.selectedMicrophone();
-    lastCanPreview_ = model_.canPreview();
+    lastApplication_ = model_.sources().selectedApplication();
+    lastMicrophone_ = model_.sources().selectedMicrophone();
+    lastCanPreview_ = model_.recording().canPreview();
     for (const RecorderChange group : {RecorderChange::sources, RecorderChange::recording, RecorderChange::preview}) {
         subscriptions_.push_back(model_.observe(group, [this] { changed(); }));
     }
@@ -21,8 +21,8 @@ void SourceSelection::appear() {
 void SourceSelection::disappear() { subscriptions_.clear(); }
 
 void SourceSelection::startPreviewIfReady() {
-    if (!model_.canPreview()) return;
-    model_.preview().configure(true, model_.selectedApplication(), model_.selectedMicrophone());
+    if (!model_.recording().canPreview()) return;
+    model_.preview().configure(true, model_.sources().selectedApplication(), model_.sources().selectedMicrophone());
 }
 
 void SourceSelection::changed() {
@@ -38,12 +38,12 @@ void SourceSelection::changed() {
 void SourceSelection::reevaluate() {
     reevaluationPosted_ = false;
     if (subscriptions_.empty()) return;
-    const bool sourcesChanged =
-        model_.selectedApplication() != lastApplication_ || model_.selectedMicrophone() != lastMicrophone_;
-    lastApplication_ = model_.selectedApplication();
-    lastMicrophone_ = model_.selectedMicrophone();
-    if (sourcesChanged) model_.setPreviewSuppressed(false);
-    const bool canPreview = model_.canPreview();
+    const bool sourcesChanged = model_.sources().selectedApplication() != lastApplication_ ||
+                                model_.sources().selectedMicrophone() != lastMicrophone_;
+    lastApplication_ = model_.sources().selectedApplication();
+    lastMicrophone_ = model_.sources().selectedMicrophone();
+    if (sourcesChanged) model_.recording().setPreviewSuppressed(false);
+    const bool canPreview = model_.recording().canPreview();
     const bool allowanceChanged = canPreview != lastCanPreview_;
     lastCanPreview_ = canPreview;
     if (sourcesChanged || allowanceChanged) startPreviewIfReady();
@@ -62,7 +62,7 @@ std::vector<PickerEntry<std::int32_t>> SourceSelection::applicationEntries() con
                                                    {"Gesamter Systemton", CaptureApplication::systemOutputID}};
     for (std::size_t group = 0; group < groups.size(); ++group) {
         bool titled = false;
-        for (const CaptureApplication& application : model_.applications()) {
+        for (const CaptureApplication& application : model_.sources().applications()) {
             if (application.id <= 0 || application.priority() != static_cast<int>(group)) continue;
             if (!titled) entries.push_back({groups[group], 0, true});
             titled = true;
@@ -75,28 +75,37 @@ std::vector<PickerEntry<std::int32_t>> SourceSelection::applicationEntries() con
 std::vector<PickerEntry<std::string>> SourceSelection::microphoneEntries() const {
     std::vector<PickerEntry<std::string>> entries{{"Aus", std::string(AudioInputSelection::disabledID)},
                                                   {"Systemstandard", ""}};
-    for (const MicrophoneChoice& microphone : model_.microphones()) entries.push_back({microphone.name, microphone.id});
+    for (const MicrophoneChoice& microphone : model_.sources().microphones()) {
+        entries.push_back({microphone.name, microphone.id});
+    }
     return entries;
 }
 
-void SourceSelection::chooseProject(const std::optional<Uuid>& project) { model_.setSelectedProjectID(project); }
+void SourceSelection::chooseProject(const std::optional<Uuid>& project) {
+    model_.newMeeting().setSelectedProjectID(project);
+}
 
-void SourceSelection::chooseApplication(std::int32_t application) { model_.setSelectedApplication(application); }
+void SourceSelection::chooseApplication(std::int32_t application) {
+    model_.sources().setSelectedApplication(application);
+}
 
-void SourceSelection::chooseMicrophone(const std::string& microphone) { model_.setSelectedMicrophone(microphone); }
+void SourceSelection::chooseMicrophone(const std::string& microphone) {
+    model_.sources().setSelectedMicrophone(microphone);
+}
 
 bool SourceSelection::pickersEnabled() const { return !model_.preview().isTransitioning(); }
 
-void SourceSelection::refresh() { model_.refreshSources(); }
+void SourceSelection::refresh() { model_.sources().refreshSources(); }
 
 // Hints, meters and status ------------------------------------------------------------------------
 
 AudioInputSelection SourceSelection::inputs() const {
-    return AudioInputSelection::fromChoice(model_.selectedApplication(), model_.selectedMicrophone());
+    return AudioInputSelection::fromChoice(model_.sources().selectedApplication(),
+                                           model_.sources().selectedMicrophone());
 }
 
 bool SourceSelection::showsWholeSystemHint() const {
-    return model_.selectedApplication() == CaptureApplication::systemOutputID;
+    return model_.sources().selectedApplication() == CaptureApplication::systemOutputID;
 }
 
 bool SourceSelection::showsInPersonHint() const {
@@ -118,8 +127,10 @@ std::string SourceSelection::previewStatus() const {
     const AudioPreviewController& preview = model_.preview();
     if (!inputs().hasInput()) return "Beide Toneingänge sind aus.";
     if (preview.isTransitioning()) return "Audioquelle wird vorbereitet oder beendet …";
-    if (preview.requiresRestart() || model_.audioRestartRequired()) return "Pegelvorschau pausiert. Bitte App neu öffnen.";
-    if (model_.previewSuppressed()) return "Vorschau beendet. Mit „Quellen aktualisieren“ erneut starten.";
+    if (preview.requiresRestart() || model_.recording().audioRestartRequired()) {
+        return "Pegelvorschau pausiert. Bitte App neu öffnen.";
+    }
+    if (model_.recording().previewSuppressed()) return "Vorschau beendet. Mit „Quellen aktualisieren“ erneut starten.";
     if (preview.isRunning()) return "Pegelvorschau aktiv. Audio wird weder gespeichert noch transkribiert.";
     return "Die Pegelvorschau startet automatisch mit der gewählten Quelle.";
 }
@@ -128,10 +139,14 @@ const std::optional<std::string>& SourceSelection::previewError() const { return
 
 // Audio set-up row ---------------------------------------------------------------------------------
 
-bool SourceSelection::showsSetupRow() const { return model_.isStarting() || model_.preview().isTransitioning(); }
+bool SourceSelection::showsSetupRow() const {
+    return model_.recording().isStarting() || model_.preview().isTransitioning();
+}
 
-std::string SourceSelection::setupText() const { return model_.isStarting() ? model_.status() : preparingSource; }
+std::string SourceSelection::setupText() const {
+    return model_.recording().isStarting() ? model_.status() : preparingSource;
+}
 
-void SourceSelection::cancel() { model_.cancelStart(); }
+void SourceSelection::cancel() { model_.recording().cancelStart(); }
 
 }  // namespace varnelo

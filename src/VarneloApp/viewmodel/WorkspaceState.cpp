@@ -6,16 +6,17 @@
 
 namespace varnelo {
 
-WorkspaceState::WorkspaceState(RecorderViewModel& model) : model_(model), activeSession_(model.activeSessionID()) {
+WorkspaceState::WorkspaceState(RecorderViewModel& model)
+    : model_(model), activeSession_(model.recording().activeSessionID()) {
     librarySubscription_ = model_.observe(RecorderChange::library, [this] { notify(Change::rows); });
     recordingSubscription_ = model_.observe(RecorderChange::recording, [this] { recordingChanged(); });
 }
 
 ChangeObservers::Subscription WorkspaceState::observe(Change change, ChangeObservers::Observer observer) {
-    return observers_.at(static_cast<std::size_t>(change)).subscribe(std::move(observer));
+    return changes_.observe(change, std::move(observer));
 }
 
-void WorkspaceState::notify(Change change) const { observers_.at(static_cast<std::size_t>(change)).notify(); }
+void WorkspaceState::notify(Change change) const { changes_.notify(change); }
 
 // Selection and detail column ---------------------------------------------------------------------
 
@@ -37,38 +38,40 @@ std::string WorkspaceState::detailTitle() const {
 }
 
 std::optional<std::string> WorkspaceState::recordingIndicator() const {
-    if (!model_.isRecording()) return std::nullopt;
-    return model_.isPaused() ? "Pausiert" : "Aufnahme läuft";
+    if (!model_.recording().isRecording()) return std::nullopt;
+    return model_.recording().isPaused() ? "Pausiert" : "Aufnahme läuft";
 }
 
-void WorkspaceState::showRecordingMeeting() { setSelection(model_.activeSessionID()); }
+void WorkspaceState::showRecordingMeeting() { setSelection(model_.recording().activeSessionID()); }
 
 // A stop that failed keeps its capture for a retry: that meeting stays the one to go to.
-bool WorkspaceState::holdsCapture() const { return model_.isRecording() || model_.hasCapture(); }
+bool WorkspaceState::holdsCapture() const {
+    return model_.recording().isRecording() || model_.recording().hasCapture();
+}
 
 void WorkspaceState::newMeeting() {
     if (holdsCapture()) {
-        setSelection(model_.activeSessionID());
+        setSelection(model_.recording().activeSessionID());
         return;
     }
     setSelection(std::nullopt);
-    model_.setMeetingTitle("");
-    model_.setConsentConfirmed(false);
+    model_.newMeeting().setMeetingTitle("");
+    model_.newMeeting().setConsentConfirmed(false);
 }
 
 void WorkspaceState::newMeeting(const Uuid& project) {
     if (holdsCapture()) {
-        setSelection(model_.activeSessionID());
+        setSelection(model_.recording().activeSessionID());
         return;
     }
     newMeeting();
-    model_.setSelectedProjectID(project);
+    model_.newMeeting().setSelectedProjectID(project);
     if (expandedProjects_.insert(project).second) notify(Change::rows);
 }
 
 // A recording that starts opens its meeting; one that ends leaves the selection alone.
 void WorkspaceState::recordingChanged() {
-    const std::optional<Uuid> session = model_.activeSessionID();
+    const std::optional<Uuid> session = model_.recording().activeSessionID();
     if (session == activeSession_) return;
     activeSession_ = session;
     if (session) setSelection(session);

@@ -2,11 +2,10 @@
 
 #include "MeetingCore/MeetingEntry.hpp"
 #include "MeetingCore/Uuid.hpp"
-#include "VarneloApp/processing/ChangeObservers.hpp"
+#include "VarneloApp/viewmodel/ChangeGroups.hpp"
 #include "VarneloApp/viewmodel/MeetingRowMenu.hpp"
 #include "VarneloApp/viewmodel/SidebarRow.hpp"
 
-#include <array>
 #include <optional>
 #include <set>
 #include <string>
@@ -130,7 +129,7 @@ private:
     std::optional<MeetingEntry> meetingToRename_;
     // The recording's meeting when last seen: only a change of it selects a meeting.
     std::optional<Uuid> activeSession_;
-    mutable std::array<ChangeObservers, 5> observers_;
+    ChangeGroups<Change, 5> changes_;
     ChangeObservers::Subscription librarySubscription_;
     ChangeObservers::Subscription recordingSubscription_;
 };

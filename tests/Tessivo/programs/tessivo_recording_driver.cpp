@@ -26,20 +26,20 @@ int main(int argc, char* argv[]) {
     bool recording = false;
     std::int64_t committed = 0;
     const auto report = model.observe(varnelo::RecorderChange::recording, [&] {
-        if (model.isRecording() && !recording) std::printf("recording\n");
-        recording = model.isRecording();
-        if (model.savedChunks() != committed) {
-            committed = model.savedChunks();
+        if (model.recording().isRecording() && !recording) std::printf("recording\n");
+        recording = model.recording().isRecording();
+        if (model.recording().savedChunks() != committed) {
+            committed = model.recording().savedChunks();
             std::printf("committed %lld\n", static_cast<long long>(committed));
         }
         std::fflush(stdout);
     });
     QObject::connect(&tessivo.shell(), &varnelo::AppShell::startupFinished, [&] {
         if (std::exchange(started, true)) return;
-        model.setSelectedApplication(application);
-        model.setSelectedMicrophone("");
-        model.setConsentConfirmed(true);
-        model.start();
+        model.sources().setSelectedApplication(application);
+        model.sources().setSelectedMicrophone("");
+        model.newMeeting().setConsentConfirmed(true);
+        model.recording().start();
     });
     return tessivo.run();
 }

@@ -88,10 +88,10 @@ TEST(MeetingDetailView, TheHeaderReadsAsStoredAndNeverAsMarkup) {
     }
 
     // A meeting being recorded: its entry says so, and the controls replace the audio buttons.
-    shown.harness.model().setConsentConfirmed(true);
+    shown.harness.model().newMeeting().setConsentConfirmed(true);
     ASSERT_TRUE(RecordingSteps::start(shown.harness));
     RecordingSteps::answerPreviews(shown.harness);
-    shown.show(shown.harness.model().activeSessionID().value_or(Uuid()));
+    shown.show(shown.harness.model().recording().activeSessionID().value_or(Uuid()));
     EXPECT_NE(textOf(shown.view->header()->info()).find("Aufnahme läuft"), std::string::npos);
     EXPECT_TRUE(shown.view->recordingPanel()->isVisible());
     EXPECT_FALSE(shown.view->audioRow()->isVisible());
@@ -165,7 +165,7 @@ TEST(MeetingDetailView, EveryMenuItemAndAudioButtonIsEnabledExactlyUnderItsCondi
     }
     shown.seed.enter(SeededMeetings::entryOf(failing, MeetingEntry::completed, failingChunks));
     shown.seed.enter(SeededMeetings::entryOf(silent, MeetingEntry::interrupted, {}));
-    shown.harness.make().trashAudioOnly(removed);
+    shown.harness.make().audio().trashAudioOnly(removed);
     ASSERT_EQ(shown.harness.model().errorMessage(), std::nullopt);
 
     const std::vector<std::string> everything{"Umbenennen", "Projekt zuweisen >", "Als Markdown exportieren …",
@@ -196,14 +196,14 @@ TEST(MeetingDetailView, EveryMenuItemAndAudioButtonIsEnabledExactlyUnderItsCondi
 
     // While another meeting records, nothing may be processed again; the recording's own
     // meeting offers neither trash item.
-    shown.harness.model().setConsentConfirmed(true);
+    shown.harness.model().newMeeting().setConsentConfirmed(true);
     ASSERT_TRUE(RecordingSteps::start(shown.harness));
     RecordingSteps::answerPreviews(shown.harness);
     shown.show(shown.finished);
     EXPECT_EQ(shown.menu(), everything);
     EXPECT_TRUE(shown.view->fullAudioButton()->isEnabled());
     EXPECT_FALSE(shown.view->reprocessButton()->isEnabled());
-    shown.show(*shown.harness.model().activeSessionID());
+    shown.show(*shown.harness.model().recording().activeSessionID());
     EXPECT_EQ(shown.menu(), nothingRemovable);
 }
 
@@ -553,7 +553,8 @@ TEST(MeetingDetailView, RecordingControlsFollowARecordingThroughAFailedStopAndIt
     capture.answerAtOnce = true;
     QTest::mouseClick(controls.retryButton(), Qt::LeftButton);
     // The finalisation reads the chunks back on the view model's queues.
-    ASSERT_TRUE(shown.harness.runUntil([&] { return !shown.harness.model().activeSessionID().has_value(); }));
+    ASSERT_TRUE(
+        shown.harness.runUntil([&] { return !shown.harness.model().recording().activeSessionID().has_value(); }));
     shown.settle();
     EXPECT_FALSE(shown.view->recordingPanel()->isVisible());
     EXPECT_TRUE(shown.view->audioRow()->isVisible());
@@ -564,11 +565,11 @@ TEST(MeetingDetailView, CancellingAStartThatIsStillPreparing) {
     ShownMeeting shown;
     auto& model = RecordingSteps::ready(shown.harness);
     shown.harness.capturesAnswerAtOnce = false;
-    model.start();
+    model.recording().start();
     shown.settle();
     RecordingSteps::answerPreviews(shown.harness);
-    ASSERT_TRUE(model.activeSessionID().has_value());
-    shown.show(*model.activeSessionID());
+    ASSERT_TRUE(model.recording().activeSessionID().has_value());
+    shown.show(*model.recording().activeSessionID());
     RecordingControlsView& controls = *shown.view->recordingControls();
     EXPECT_EQ(textOf(controls.title()), "Aufnahme vorbereiten");
     ASSERT_TRUE(controls.preparingRow()->isVisible());
@@ -577,9 +578,9 @@ TEST(MeetingDetailView, CancellingAStartThatIsStillPreparing) {
     QTest::mouseClick(controls.cancelStartButton(), Qt::LeftButton);
     RecordingSteps::answerAll(shown.harness, *shown.harness.capture());
     shown.settle();
-    EXPECT_TRUE(model.previewSuppressed());
-    EXPECT_FALSE(model.isStarting());
-    EXPECT_FALSE(model.isRecording());
+    EXPECT_TRUE(model.recording().previewSuppressed());
+    EXPECT_FALSE(model.recording().isStarting());
+    EXPECT_FALSE(model.recording().isRecording());
 }
 
 }  // namespace

@@ -82,27 +82,28 @@ TEST_F(MeetingEditors, TheNewMeetingEditorWritesEveryEditIntoTheNextMeetingsDeta
     type(editor->participantInput(), QStringLiteral("  Anna   Berg "));
     EXPECT_TRUE(editor->addParticipantButton()->isEnabled());
     pressReturn(editor->participantInput());
-    EXPECT_EQ(model->newMeetingMetadata().participants, std::vector<std::string>{"Anna Berg"});
+    EXPECT_EQ(model->newMeeting().newMeetingMetadata().participants, std::vector<std::string>{"Anna Berg"});
     EXPECT_EQ(editor->participantInput()->text(), "");
     EXPECT_EQ(textsOf(editor->participantBadges()), std::vector<std::string>{"Anna Berg"});
 
     // The same name in capitals: nothing added, the entry keeps it, the hint says why.
     type(editor->participantInput(), QStringLiteral("ANNA BERG"));
     QTest::mouseClick(editor->addParticipantButton(), Qt::LeftButton);
-    EXPECT_EQ(model->newMeetingMetadata().participants.size(), 1u);
+    EXPECT_EQ(model->newMeeting().newMeetingMetadata().participants.size(), 1u);
     EXPECT_EQ(editor->participantInput()->text(), "ANNA BERG");
     EXPECT_EQ(editor->participantHint(), "Dieser Name ist bereits hinzugefügt oder die Liste ist voll.");
 
     type(editor->fieldInputs()[0], QStringLiteral("Nordwerk"));
-    EXPECT_EQ(model->newMeetingMetadata().fields, (std::vector<MeetingFieldValue>{{customer.id, "Kunde", "Nordwerk"}}));
+    EXPECT_EQ(model->newMeeting().newMeetingMetadata().fields,
+              (std::vector<MeetingFieldValue>{{customer.id, "Kunde", "Nordwerk"}}));
 
     type(editor->vocabulary()->input(), QStringLiteral("Kubernetes"));
     pressReturn(editor->vocabulary()->input());
-    EXPECT_EQ(model->newMeetingMetadata().transcriptionPhrases, std::vector<std::string>{"Kubernetes"});
+    EXPECT_EQ(model->newMeeting().newMeetingMetadata().transcriptionPhrases, std::vector<std::string>{"Kubernetes"});
 
     // Removing the last badge hides the badges; the hint stays until the next attempt.
     QTest::mouseClick(editor->participantBadges()[0]->removeButton(), Qt::LeftButton);
-    EXPECT_TRUE(model->newMeetingMetadata().participants.empty());
+    EXPECT_TRUE(model->newMeeting().newMeetingMetadata().participants.empty());
     EXPECT_TRUE(editor->participantBadges().empty());
     EXPECT_EQ(editor->participantHint(), "Dieser Name ist bereits hinzugefügt oder die Liste ist voll.");
 
@@ -110,7 +111,7 @@ TEST_F(MeetingEditors, TheNewMeetingEditorWritesEveryEditIntoTheNextMeetingsDeta
     // A name that looks like markup is shown as typed, also in the remove button's tooltip.
     MeetingMetadata elsewhere;
     elsewhere.participants = {"<b>Cem</b>"};
-    model->setNewMeetingMetadata(elsewhere);
+    model->newMeeting().setNewMeetingMetadata(elsewhere);
     EXPECT_EQ(textsOf(editor->participantBadges()), std::vector<std::string>{"<b>Cem</b>"});
     QTextDocument tooltip;
     tooltip.setHtml(editor->participantBadges()[0]->removeButton()->toolTip());
@@ -123,11 +124,11 @@ TEST_F(MeetingEditors, AFullListDisablesAddingAndReturnOnlyHints) {
     editor->show();
     MeetingMetadata full;
     for (int index = 0; index < 100; ++index) full.participants.push_back("Person " + std::to_string(index));
-    model->setNewMeetingMetadata(full);
+    model->newMeeting().setNewMeetingMetadata(full);
     type(editor->participantInput(), QStringLiteral("Neu"));
     EXPECT_FALSE(editor->addParticipantButton()->isEnabled());
     pressReturn(editor->participantInput());
-    EXPECT_EQ(model->newMeetingMetadata().participants.size(), 100u);
+    EXPECT_EQ(model->newMeeting().newMeetingMetadata().participants.size(), 100u);
     EXPECT_EQ(editor->participantHint(), "Dieser Name ist bereits hinzugefügt oder die Liste ist voll.");
     EXPECT_EQ(editor->participantInput()->text(), "Neu");
 }
@@ -142,7 +143,7 @@ TEST_F(MeetingEditors, AMeetingsEditorShowsItsStoredDetailsAndWritesADraftThatTh
     QObject::connect(editor.get(), &MeetingMetadataEditor::metadataEdited, [&] { ++edits; });
 
     editor->fieldInputs()[0]->setPlainText(QString(4500, QLatin1Char('k')));
-    EXPECT_EQ(model->metadataDrafts().at(meeting).fields[0].value, std::string(4000, 'k'));
+    EXPECT_EQ(model->drafts().metadataDrafts().at(meeting).fields[0].value, std::string(4000, 'k'));
     EXPECT_EQ(editor->fieldInputs()[0]->toPlainText().size(), 4000) << "cut without a message";
     EXPECT_EQ(edits, 1);
 
@@ -152,9 +153,9 @@ TEST_F(MeetingEditors, AMeetingsEditorShowsItsStoredDetailsAndWritesADraftThatTh
 
 TEST_F(MeetingEditors, SavedFieldsOfRemovedDefinitionsShowUntilTheirValueIsBlank) {
     const Uuid removed = Uuid::random();
-    MeetingMetadata draft = model->metadata(entry());
+    MeetingMetadata draft = model->drafts().metadata(entry());
     draft.fields.push_back({removed, "Altes Feld", "Acme"});
-    model->setMetadataDraft(meeting, draft);
+    model->drafts().setMetadataDraft(meeting, draft);
     std::unique_ptr<MeetingMetadataEditor> editor(MeetingMetadataEditor::forMeeting(*model, meeting));
     ASSERT_EQ(editor->shownFields().size(), 2u);
     EXPECT_TRUE(editor->shownFields()[1].saved);
@@ -298,7 +299,7 @@ TEST_F(MeetingEditors, TextSetByAScreenReaderIsWhatTheRenameSheetSavesAndWhatAPa
     test::setTextAsScreenReader(*editor->participantInput(), QStringLiteral("Anna Berg"));
     EXPECT_TRUE(editor->addParticipantButton()->isEnabled());
     editor->addParticipantButton()->click();
-    EXPECT_EQ(model->newMeetingMetadata().participants, std::vector<std::string>{"Anna Berg"});
+    EXPECT_EQ(model->newMeeting().newMeetingMetadata().participants, std::vector<std::string>{"Anna Berg"});
     EXPECT_EQ(editor->participantInput()->text(), "");
 }
 

@@ -82,17 +82,17 @@ TEST(MeetingViewScreenshots, AMeetingWithAHundredCharacterParticipantInBothSchem
 TEST(MeetingViewScreenshots, TheRecordingControlsInBothSchemes) {
     ShownMeeting shown;
     auto& model = RecordingSteps::ready(shown.harness);
-    model.setSelectedMicrophone("");
+    model.sources().setSelectedMicrophone("");
     ASSERT_TRUE(RecordingSteps::start(shown.harness));
     RecordingSteps::answerPreviews(shown.harness);
-    const Uuid meeting = *model.activeSessionID();
+    const Uuid meeting = *model.recording().activeSessionID();
     FakeRecordingCapture& capture = *shown.harness.capture();
     for (int chunk = 0; chunk < 3; ++chunk) {
         capture.commit(AudioSource::microphone, chunk * 10.0, 10);
         capture.commit(AudioSource::meeting, chunk * 10.0, 10);
     }
     shown.show(meeting);
-    RecordingSteps::toggle(shown.harness, &RecorderViewModel::toggleMute);
+    RecordingSteps::toggle(shown.harness, &RecordingSession::toggleMute);
     capture.emit(CaptureEvent::level(AudioSource::microphone, 0.6));
     capture.emit(CaptureEvent::level(AudioSource::meeting, 0.35));
     shown.settle();

@@ -86,7 +86,7 @@ TEST(NewMeetingView, StartIsEnabledOnlyWithConsentAndAnInputAndTheTextBesideItSa
     EXPECT_FALSE(view.startButton()->isEnabled());
     EXPECT_EQ(view.trackDescription()->text(), "Zwei Tonspuren · lokal gespeichert");
     QTest::mouseClick(view.consent(), Qt::LeftButton, {}, QPoint(8, view.consent()->height() / 2));
-    EXPECT_TRUE(screen.model().consentConfirmed());
+    EXPECT_TRUE(screen.model().newMeeting().consentConfirmed());
     EXPECT_TRUE(view.startButton()->isEnabled());
 
     choose(*sources.applicationPicker(), 0);
@@ -98,19 +98,19 @@ TEST(NewMeetingView, StartIsEnabledOnlyWithConsentAndAnInputAndTheTextBesideItSa
     EXPECT_EQ(view.trackDescription()->text(), "Mindestens einen Toneingang auswählen");
     EXPECT_FALSE(view.startButton()->isEnabled());
     EXPECT_EQ(sources.previewStatus()->text(), "Beide Toneingänge sind aus.");
-    EXPECT_EQ(screen.model().selectedMicrophone(), microphoneOff);
+    EXPECT_EQ(screen.model().sources().selectedMicrophone(), microphoneOff);
 
     // The section title cannot be chosen.
     EXPECT_FALSE(static_cast<bool>(sources.applicationPicker()->model()->flags(sources.applicationPicker()->model()->index(2, 0)) &
                                    Qt::ItemIsEnabled));
     choose(*sources.applicationPicker(), itemWithData(*sources.applicationPicker(), 4711));
-    EXPECT_EQ(screen.model().selectedApplication(), 4711);
+    EXPECT_EQ(screen.model().sources().selectedApplication(), 4711);
     EXPECT_TRUE(view.startButton()->isEnabled());
 
     // The title is the view model's, both ways.
     QTest::keyClicks(view.titleField(), "Planung");
-    EXPECT_EQ(screen.model().meetingTitle(), "Planung");
-    screen.model().setMeetingTitle("");
+    EXPECT_EQ(screen.model().newMeeting().meetingTitle(), "Planung");
+    screen.model().newMeeting().setMeetingTitle("");
     EXPECT_EQ(view.titleField()->text(), "");
     EXPECT_TRUE(view.startButton()->isEnabled());
     EXPECT_FALSE(view.retryButton()->isVisible());
@@ -122,21 +122,21 @@ TEST(NewMeetingView, ATitleSetByAScreenReaderReachesTheViewModelAndSurvivesEvery
     ShownScreen screen;
     NewMeetingView& view = *screen.view;
     test::setTextAsScreenReader(*view.titleField(), QStringLiteral("Quartalsplanung"));
-    EXPECT_EQ(screen.model().meetingTitle(), "Quartalsplanung");
+    EXPECT_EQ(screen.model().newMeeting().meetingTitle(), "Quartalsplanung");
     for (int refresh = 0; refresh < 5; ++refresh) {
-        screen.model().setConsentConfirmed(refresh % 2 == 0);
+        screen.model().newMeeting().setConsentConfirmed(refresh % 2 == 0);
         screen.harness.main.runUntilIdle();
     }
     EXPECT_EQ(view.titleField()->text(), QStringLiteral("Quartalsplanung"));
-    EXPECT_EQ(screen.model().meetingTitle(), "Quartalsplanung");
+    EXPECT_EQ(screen.model().newMeeting().meetingTitle(), "Quartalsplanung");
 }
 
 TEST(NewMeetingView, WhileBusyTheSetUpIsLockedAndAProgressIndicatorTakesTheDescriptionsPlace) {
     ShownScreen screen;
     NewMeetingView& view = *screen.view;
-    screen.model().setConsentConfirmed(true);
-    screen.model().refreshSources();
-    ASSERT_TRUE(screen.model().isBusy());
+    screen.model().newMeeting().setConsentConfirmed(true);
+    screen.model().sources().refreshSources();
+    ASSERT_TRUE(screen.model().recording().isBusy());
     EXPECT_TRUE(view.progress()->isVisible());
     EXPECT_FALSE(view.trackDescription()->isVisible());
     EXPECT_FALSE(view.sourcesPanel()->isEnabled());

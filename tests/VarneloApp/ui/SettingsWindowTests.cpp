@@ -96,13 +96,13 @@ TEST_F(Settings, PanesThatNeedTheJobDatabaseAreDisabledWithoutItAndRetentionWhil
                                 static_cast<QWidget*>(view->summary())}) {
         EXPECT_TRUE(enabled(pane));
     }
-    harness.model().refreshSources();
-    ASSERT_TRUE(harness.model().isBusy());
+    harness.model().sources().refreshSources();
+    ASSERT_TRUE(harness.model().recording().isBusy());
     EXPECT_FALSE(enabled(view->retention()));
     EXPECT_TRUE(enabled(view->fields()));
     EXPECT_TRUE(enabled(view->transcriptAppearance()));
     harness.main.runUntilIdle();
-    ASSERT_FALSE(harness.model().isBusy());
+    ASSERT_FALSE(harness.model().recording().isBusy());
     EXPECT_TRUE(enabled(view->retention()));
 
     // A second app on the same folder runs without storage.

@@ -152,7 +152,7 @@ TEST(WorkspaceKeyboard, AMeetingInAProjectIsPreparedWithTheKeyboardAlone) {
     window.arrowTo("Intern");
     window.key(Qt::Key_Plus);
     EXPECT_EQ(window.workspace.state().selection(), std::nullopt);
-    EXPECT_EQ(window.workspace.model().selectedProjectID(), window.workspace.projectIDs.at("Intern"));
+    EXPECT_EQ(window.workspace.model().newMeeting().selectedProjectID(), window.workspace.projectIDs.at("Intern"));
     EXPECT_THAT(window.workspace.lines(), testing::Contains("[+] Intern"));
 
     // On to the new-meeting screen: the title typed there is the new meeting's.
@@ -162,8 +162,8 @@ TEST(WorkspaceKeyboard, AMeetingInAProjectIsPreparedWithTheKeyboardAlone) {
     ASSERT_TRUE(screen->titleField()->hasFocus());
     QTest::keyClicks(screen->titleField(), "Kickoff");
     window.workspace.settle();
-    EXPECT_EQ(window.workspace.model().meetingTitle(), "Kickoff");
-    EXPECT_EQ(window.workspace.model().selectedProjectID(), window.workspace.projectIDs.at("Intern"));
+    EXPECT_EQ(window.workspace.model().newMeeting().meetingTitle(), "Kickoff");
+    EXPECT_EQ(window.workspace.model().newMeeting().selectedProjectID(), window.workspace.projectIDs.at("Intern"));
 
     // Return on a project row opens and closes it; "+" on the projects header opens its sheet.
     window.workspace.list().setFocus();
@@ -220,7 +220,7 @@ TEST(WorkspaceKeyboard, EveryRowOfTheSidebarIsReadAndUsedThroughItsAccessibleAct
     press(findAccessible(&window.workspace.list(), QAccessible::Button, QStringLiteral("Neues Meeting in Intern")));
     window.workspace.settle();
     EXPECT_EQ(window.workspace.state().selection(), std::nullopt);
-    EXPECT_EQ(window.workspace.model().selectedProjectID(), window.workspace.projectIDs.at("Intern"));
+    EXPECT_EQ(window.workspace.model().newMeeting().selectedProjectID(), window.workspace.projectIDs.at("Intern"));
 
     // The projects header's button opens the create-project sheet.
     press(findAccessible(&window.workspace.list(), QAccessible::Button, QStringLiteral("Neues Projekt")));

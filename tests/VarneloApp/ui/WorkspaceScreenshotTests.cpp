@@ -70,8 +70,8 @@ TEST(WorkspaceScreenshots, NewMeetingScreenAndProjectSheetInBothSchemes) {
     ShownWorkspace workspace = everydayLibrary();
     inUse(workspace);
     workspace.state().newMeeting(workspace.projectIDs.at("Kunden"));
-    workspace.model().setMeetingTitle("Kundengespräch Müller");
-    workspace.model().setSelectedApplication(202);
+    workspace.model().newMeeting().setMeetingTitle("Kundengespräch Müller");
+    workspace.model().sources().setSelectedApplication(202);
     workspace.settle();
     ASSERT_FALSE(workspace.harness.previewCaptures.empty());
     workspace.harness.previewCaptures.back()->emit(CaptureEvent::level(AudioSource::microphone, 0.55));

@@ -164,13 +164,13 @@ TEST(WorkspaceView, AClickedMeetingIsSelectedHighlightedAndShownUntilNewMeeting)
     EXPECT_EQ(detail.title()->fullText(), "Retro");
     EXPECT_TRUE(workspace.list().selectionModel()->selectedIndexes().isEmpty());
 
-    workspace.model().setConsentConfirmed(true);
+    workspace.model().newMeeting().setConsentConfirmed(true);
     QTest::mouseClick(workspace.view->sidebar()->newMeetingButton(), Qt::LeftButton);
     workspace.settle();
     EXPECT_EQ(workspace.state().selection(), std::nullopt);
     EXPECT_EQ(detail.title()->fullText(), "Neues Meeting");
     EXPECT_NE(qobject_cast<NewMeetingView*>(detail.content()), nullptr);
-    EXPECT_FALSE(workspace.model().consentConfirmed());
+    EXPECT_FALSE(workspace.model().newMeeting().consentConfirmed());
 }
 
 TEST(WorkspaceView, AMeetingRowDroppedOnAProjectMovesThereAndOpensItOtherDropsChangeNothing) {
@@ -240,13 +240,13 @@ TEST(WorkspaceView, AMeetingRowsMenuPinsAndAssignsAndAProjectsMenuStartsAMeeting
               workspace.projectIDs.at("Intern"));
     EXPECT_THAT(workspace.lines(), testing::Contains("(Noch keine Meetings)"));
 
-    workspace.model().setSelectedProjectID(std::nullopt);
+    workspace.model().newMeeting().setSelectedProjectID(std::nullopt);
     menu = workspace.list().menuFor(workspace.rowOf("Kunden"));
     EXPECT_THAT(actionTexts(*menu), ElementsAre("Meeting in diesem Projekt"));
     actionNamed(*menu, "Meeting in diesem Projekt")->trigger();
     delete menu;
     workspace.settle();
-    EXPECT_EQ(workspace.model().selectedProjectID(), workspace.projectIDs.at("Kunden"));
+    EXPECT_EQ(workspace.model().newMeeting().selectedProjectID(), workspace.projectIDs.at("Kunden"));
     EXPECT_THAT(workspace.lines(), testing::Contains("[+] Kunden"));
     EXPECT_EQ(workspace.list().menuFor(workspace.rowOf("Meetings")), nullptr);
 }
@@ -294,7 +294,7 @@ TEST(WorkspaceView, AProjectRowOpensWithAClickAndItsAddButtonStartsAMeetingInIt)
     const QRect add = SidebarRowDelegate::buttonRect(workspace.list().visualRect(intern), intern);
     workspace.click(intern, add.center());
     EXPECT_EQ(workspace.state().selection(), std::nullopt);
-    EXPECT_EQ(workspace.model().selectedProjectID(), workspace.projectIDs.at("Intern"));
+    EXPECT_EQ(workspace.model().newMeeting().selectedProjectID(), workspace.projectIDs.at("Intern"));
     EXPECT_THAT(workspace.lines(), testing::Contains("[+] Intern"));
     EXPECT_THAT(workspace.lines(), testing::Contains("(Keine Meetings)"));
 }

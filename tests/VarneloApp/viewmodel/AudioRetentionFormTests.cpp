@@ -55,7 +55,7 @@ TEST(AudioRetentionForm, SavesWholeNumbersThroughTheViewModelWhichChecksTheRange
         EXPECT_EQ(form.message(), testCase.message);
         EXPECT_EQ(fileContent(file), testCase.stored);
     }
-    EXPECT_EQ(model.audioRetention(), AudioRetentionPolicy{36500});
+    EXPECT_EQ(model.retention().policy(), AudioRetentionPolicy{36500});
 
     // "Nie" saves no days, whatever the hidden field holds.
     form.setEnabled(false);
@@ -63,7 +63,7 @@ TEST(AudioRetentionForm, SavesWholeNumbersThroughTheViewModelWhichChecksTheRange
     form.save(model);
     EXPECT_EQ(form.message(), "Gespeichert.");
     EXPECT_EQ(fileContent(file), "{}");
-    EXPECT_EQ(model.audioRetention(), AudioRetentionPolicy{});
+    EXPECT_EQ(model.retention().policy(), AudioRetentionPolicy{});
 }
 
 TEST(AudioRetentionForm, WithoutTheJobDatabaseSavingSaysSo) {

@@ -55,7 +55,7 @@ struct RetentionFolder {
 
     bool sweep(Date now) {
         return awaitDone(harness, [&](RecorderViewModel::Done done) {
-            harness.model().applyAudioRetention(now, trashOperation(), std::move(done));
+            harness.model().retention().apply(now, trashOperation(), std::move(done));
         });
     }
 
@@ -90,13 +90,13 @@ TEST(AudioRetention, AProcessedMeetingLosesItsAudioExactlyWhenItsPeriodHasRunOut
     EXPECT_EQ(model.libraryState().meeting(meeting)->chunkCount, 6);
 
     bool ended = false;
-    model.applyAudioRetention(fixture.dueAt(), fixture.trashOperation(), [&] { ended = true; });
+    model.retention().apply(fixture.dueAt(), fixture.trashOperation(), [&] { ended = true; });
     // Processing is held off and the view model busy while the audio is being moved.
-    EXPECT_TRUE(model.isBusy());
+    EXPECT_TRUE(model.recording().isBusy());
     EXPECT_TRUE(model.inference().maintenanceActive());
     ASSERT_TRUE(fixture.harness.runUntil([&] { return ended; }));
 
-    EXPECT_FALSE(model.isBusy());
+    EXPECT_FALSE(model.recording().isBusy());
     EXPECT_FALSE(model.inference().maintenanceActive());
     EXPECT_EQ(model.warning(), std::nullopt);
     EXPECT_TRUE(fixture.removed(meeting));
@@ -234,7 +234,7 @@ TEST(AudioRetention, AFailedSweepSaysSoAndLeavesWhatItCouldNotFinishInPlace) {
         }
         EXPECT_EQ(model.libraryState(), library);
         EXPECT_EQ(model.inference().revision(), revision);
-        EXPECT_FALSE(model.isBusy());
+        EXPECT_FALSE(model.recording().isBusy());
         EXPECT_FALSE(model.inference().maintenanceActive());
     }
 }
@@ -248,27 +248,27 @@ TEST(AudioRetention, TheSettingIsCheckedStoredPrivatelyAndSweptWithAtOnce) {
 
     for (const std::int64_t refused : {0, 36501}) {
         try {
-            model.saveAudioRetention(AudioRetentionPolicy{refused});
+            model.retention().save(AudioRetentionPolicy{refused});
             ADD_FAILURE() << refused << " accepted";
         } catch (const MeetingError& error) {
             EXPECT_EQ(error.message(), "Bitte 1 bis 36500 Tage oder „Nie“ wählen.");
         }
     }
     EXPECT_FALSE(std::filesystem::exists(file));
-    EXPECT_EQ(model.audioRetention(), AudioRetentionPolicy{});
+    EXPECT_EQ(model.retention().policy(), AudioRetentionPolicy{});
 
-    model.saveAudioRetention(AudioRetentionPolicy{});
+    model.retention().save(AudioRetentionPolicy{});
     EXPECT_EQ(fileContent(file), "{}");
-    model.saveAudioRetention(AudioRetentionPolicy{36500});
+    model.retention().save(AudioRetentionPolicy{36500});
     EXPECT_EQ(fileContent(file), R"({"days":36500})");
     EXPECT_EQ(permissionsOf(file), 0600u);
     fixture.harness.main.runUntilIdle();
-    ASSERT_TRUE(fixture.harness.runUntil([&] { return !model.isBusy(); }));
+    ASSERT_TRUE(fixture.harness.runUntil([&] { return !model.recording().isBusy(); }));
     EXPECT_FALSE(fixture.removed(meeting));
 
-    model.saveAudioRetention(AudioRetentionPolicy{days});
-    EXPECT_EQ(model.audioRetention(), AudioRetentionPolicy{days});
-    ASSERT_TRUE(fixture.harness.runUntil([&] { return fixture.removed(meeting) && !model.isBusy(); }));
+    model.retention().save(AudioRetentionPolicy{days});
+    EXPECT_EQ(model.retention().policy(), AudioRetentionPolicy{days});
+    ASSERT_TRUE(fixture.harness.runUntil([&] { return fixture.removed(meeting) && !model.recording().isBusy(); }));
 }
 
 TEST(AudioRetention, WithoutTheJobDatabaseTheSettingIsRefused) {
@@ -277,7 +277,7 @@ TEST(AudioRetention, WithoutTheJobDatabaseTheSettingIsRefused) {
     const WorkerLock otherApp(harness.dataFolder(), WorkerLock::Purpose::application);
     auto& model = harness.make();
     try {
-        model.saveAudioRetention(AudioRetentionPolicy{7});
+        model.retention().save(AudioRetentionPolicy{7});
         ADD_FAILURE() << "saved without a database";
     } catch (const MeetingError& error) {
         EXPECT_EQ(error.message(), "Bibliothek nicht verfügbar.");
@@ -293,25 +293,25 @@ TEST(AudioRetention, SweepsRightAwayAndThenEveryMinuteWhileTheViewModelLives) {
     fixture.finish(meeting, chunks);
     auto& model = fixture.harness.make();
 
-    model.startAudioRetentionChecks();
-    model.startAudioRetentionChecks();
+    model.retention().startChecks();
+    model.retention().startChecks();
     fixture.harness.main.runUntilIdle();
-    ASSERT_TRUE(fixture.harness.runUntil([&] { return !model.isBusy(); }));
+    ASSERT_TRUE(fixture.harness.runUntil([&] { return !model.recording().isBusy(); }));
     EXPECT_FALSE(fixture.removed(meeting));
 
     // Its transcription finishes meanwhile; the next sweep comes a minute after the first.
     fixture.seed.transcribe(meeting, chunks);
-    fixture.harness.main.advance(RecorderViewModel::retentionInterval - std::chrono::seconds(1));
-    EXPECT_FALSE(model.isBusy());
+    fixture.harness.main.advance(AudioRetention::interval - std::chrono::seconds(1));
+    EXPECT_FALSE(model.recording().isBusy());
     fixture.harness.main.advance(std::chrono::seconds(1));
-    ASSERT_TRUE(fixture.harness.runUntil([&] { return fixture.removed(meeting) && !model.isBusy(); }));
+    ASSERT_TRUE(fixture.harness.runUntil([&] { return fixture.removed(meeting) && !model.recording().isBusy(); }));
     EXPECT_EQ(fixture.trashed().size(), 1u);
 
     // The timer does not keep the view model alive.
     std::weak_ptr<RecorderViewModel> gone = fixture.harness.shared();
     fixture.harness.release();
     EXPECT_TRUE(gone.expired());
-    fixture.harness.main.advance(3 * RecorderViewModel::retentionInterval);
+    fixture.harness.main.advance(3 * AudioRetention::interval);
 }
 
 }  // namespace

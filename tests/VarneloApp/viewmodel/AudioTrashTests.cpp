@@ -56,10 +56,10 @@ TEST(AudioTrash, MovesEveryAudioItemToTheTrashAndKeepsTheText) {
     const auto summary = fileContent(fixture.seed.folder(fixture.meeting) / SummaryArtifact::fileName);
     const auto diarization = fileContent(fixture.seed.folder(fixture.meeting) / "diarization.json");
 
-    model.trashAudioOnly(fixture.meeting);
+    model.audio().trashAudioOnly(fixture.meeting);
 
     EXPECT_EQ(model.errorMessage(), std::nullopt);
-    EXPECT_FALSE(model.isBusy());
+    EXPECT_FALSE(model.recording().isBusy());
     const auto folder = fixture.seed.folder(fixture.meeting);
     EXPECT_TRUE(std::filesystem::exists(folder / AudioRemoval::markerName));
     for (const auto& name : entryNames(folder)) {
@@ -77,7 +77,7 @@ TEST(AudioTrash, MovesEveryAudioItemToTheTrashAndKeepsTheText) {
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].kind(), "audioMovedToTrash");
     EXPECT_EQ(events[0].detail(), "Transkript, Notizen und Versionen erhalten.");
-    EXPECT_FALSE(model.hasAudio(fixture.meeting));
+    EXPECT_FALSE(model.audio().hasAudio(fixture.meeting));
     EXPECT_EQ(fixture.seed.database.registeredChunkCount(), 0);
 
     EXPECT_EQ(fileTree(folder / "Versions"), text);
@@ -114,12 +114,12 @@ TEST(AudioTrash, AFailedRemovalSaysSoAndPutsEverythingBack) {
         const auto before = fileTree(folder);
         const auto library = model.libraryState();
 
-        model.trashAudioOnly(fixture.meeting);
+        model.audio().trashAudioOnly(fixture.meeting);
 
         EXPECT_EQ(model.errorMessage(), prefix + example.message + suffix);
         EXPECT_EQ(fileTree(folder), before);
         EXPECT_EQ(model.libraryState(), library);
-        EXPECT_FALSE(model.isBusy());
+        EXPECT_FALSE(model.recording().isBusy());
         EXPECT_TRUE(fixture.trashed().empty());
     }
 }
@@ -127,12 +127,12 @@ TEST(AudioTrash, AFailedRemovalSaysSoAndPutsEverythingBack) {
 TEST(AudioTrash, AMeetingWithoutAudioIsLeftAloneWithoutAWord) {
     MeetingWithAudio fixture;
     auto& model = fixture.harness.make();
-    model.trashAudioOnly(fixture.meeting);
+    model.audio().trashAudioOnly(fixture.meeting);
     const auto folder = fixture.seed.folder(fixture.meeting);
     const auto removed = fileTree(folder);
 
-    model.trashAudioOnly(fixture.meeting);
-    model.trashAudioOnly(Uuid::random());
+    model.audio().trashAudioOnly(fixture.meeting);
+    model.audio().trashAudioOnly(Uuid::random());
 
     EXPECT_EQ(fileTree(folder), removed);
     EXPECT_EQ(model.errorMessage(), std::nullopt);

@@ -105,7 +105,7 @@ TEST_F(AutomaticTitles, ACurrentStoredTitleRenamesTheMeetingOnTheWayToTheNextTha
     storeTitle(titled, "  Quartalsplanung  ");
     auto& model = harness.make();
 
-    EXPECT_EQ(model.nextAutomaticTitle(), untitled);
+    EXPECT_EQ(model.titles().nextAutomaticTitle(), untitled);
     EXPECT_EQ(entry(titled).title, "Quartalsplanung");
     EXPECT_EQ(entry(titled).automaticTitlePending, false);
     EXPECT_EQ(onDisk(), model.libraryState());
@@ -121,15 +121,15 @@ TEST_F(AutomaticTitles, ATitleOfAnEarlierTranscriptGoesBackToTheWorkerAndIsNever
     correctTranscript(meeting);
     auto& model = harness.make();
 
-    EXPECT_EQ(model.nextAutomaticTitle(), meeting);
-    model.applyAutomaticTitle(meeting);
+    EXPECT_EQ(model.titles().nextAutomaticTitle(), meeting);
+    model.titles().applyAutomaticTitle(meeting);
     EXPECT_EQ(entry(meeting).title, "Neues Meeting");
     EXPECT_EQ(entry(meeting).automaticTitlePending, std::nullopt);
     EXPECT_EQ(model.warning(), std::nullopt);
 
     // Once the worker wrote the title for the corrected transcript, it is applied.
     storeTitle(meeting, "Jahresplanung");
-    model.applyAutomaticTitle(meeting);
+    model.titles().applyAutomaticTitle(meeting);
     EXPECT_EQ(entry(meeting).title, "Jahresplanung");
     EXPECT_EQ(onDisk().meeting(meeting)->title, "Jahresplanung");
 }
@@ -137,7 +137,7 @@ TEST_F(AutomaticTitles, ATitleOfAnEarlierTranscriptGoesBackToTheWorkerAndIsNever
 TEST_F(AutomaticTitles, AUsersOwnTitleIsNeverOverwritten) {
     const Uuid meeting = record({.pending = true});
     auto& model = harness.make();
-    ASSERT_EQ(model.nextAutomaticTitle(), meeting);
+    ASSERT_EQ(model.titles().nextAutomaticTitle(), meeting);
 
     // The user names the meeting while the worker writes its title.
     ASSERT_TRUE(model.editMeeting(meeting, [](MeetingEntry& named) {
@@ -145,10 +145,10 @@ TEST_F(AutomaticTitles, AUsersOwnTitleIsNeverOverwritten) {
         named.automaticTitlePending = false;
     }));
     storeTitle(meeting, "Quartalsplanung");
-    model.applyAutomaticTitle(meeting);
+    model.titles().applyAutomaticTitle(meeting);
     EXPECT_EQ(entry(meeting).title, "Mein Titel");
     EXPECT_EQ(onDisk().meeting(meeting)->title, "Mein Titel");
-    EXPECT_EQ(model.nextAutomaticTitle(), std::nullopt);
+    EXPECT_EQ(model.titles().nextAutomaticTitle(), std::nullopt);
     EXPECT_EQ(entry(meeting).title, "Mein Titel");
     EXPECT_EQ(model.warning(), std::nullopt);
 }
@@ -180,7 +180,7 @@ TEST_F(AutomaticTitles, OnlyCompletedMeetingsThatAwaitTheirTitleWithAFinishedTra
         TitleFolder fresh;
         const Uuid meeting = fresh.record(c.meeting);
         auto& model = fresh.harness.make();
-        EXPECT_EQ(model.nextAutomaticTitle(), c.handedOut ? std::optional<Uuid>(meeting) : std::nullopt);
+        EXPECT_EQ(model.titles().nextAutomaticTitle(), c.handedOut ? std::optional<Uuid>(meeting) : std::nullopt);
         EXPECT_EQ(model.warning(), std::nullopt);
     }
 }
@@ -192,7 +192,7 @@ TEST_F(AutomaticTitles, AMeetingThatCannotBeCheckedIsSkippedWithAWarningAndTheWa
     std::filesystem::create_directories(titleFile(unreadable) / "kaputt");
     auto& model = harness.make();
 
-    EXPECT_EQ(model.nextAutomaticTitle(), next);
+    EXPECT_EQ(model.titles().nextAutomaticTitle(), next);
     ASSERT_TRUE(model.warning().has_value());
     EXPECT_TRUE(model.warning()->starts_with(preparationFailed)) << *model.warning();
     EXPECT_EQ(entry(unreadable).title, "Neues Meeting");
@@ -202,14 +202,14 @@ TEST_F(AutomaticTitles, WhileBusyNothingIsReadOrHandedOut) {
     const Uuid unreadable = record({});
     std::filesystem::create_directories(titleFile(unreadable) / "kaputt");
     auto& model = harness.make();
-    model.refreshSources();
-    ASSERT_TRUE(model.isBusy());
+    model.sources().refreshSources();
+    ASSERT_TRUE(model.recording().isBusy());
 
-    EXPECT_EQ(model.nextAutomaticTitle(), std::nullopt);
+    EXPECT_EQ(model.titles().nextAutomaticTitle(), std::nullopt);
     EXPECT_EQ(model.warning(), std::nullopt);
     harness.main.runUntilIdle();
-    ASSERT_FALSE(model.isBusy());
-    EXPECT_EQ(model.nextAutomaticTitle(), std::nullopt);
+    ASSERT_FALSE(model.recording().isBusy());
+    EXPECT_EQ(model.titles().nextAutomaticTitle(), std::nullopt);
     EXPECT_TRUE(model.warning().has_value());
 }
 
@@ -218,21 +218,21 @@ TEST_F(AutomaticTitles, AStoredTitleThatFailsTheTitleCheckWarnsAndLeavesTheEntry
     storeTitle(meeting, std::string(81, 'x'));
     auto& model = harness.make();
 
-    model.applyAutomaticTitle(meeting);
+    model.titles().applyAutomaticTitle(meeting);
     EXPECT_EQ(model.warning(), std::string(savingFailed) + "Das Modell hat keinen gültigen kurzen Meeting-Titel geliefert.");
     EXPECT_EQ(entry(meeting).title, "Neues Meeting");
     EXPECT_EQ(entry(meeting).automaticTitlePending, std::nullopt);
 
     // The walk meets the same title: it is current, so it is not handed to the worker again.
     model.clearWarning();
-    EXPECT_EQ(model.nextAutomaticTitle(), std::nullopt);
+    EXPECT_EQ(model.titles().nextAutomaticTitle(), std::nullopt);
     EXPECT_TRUE(model.warning().has_value());
 
     // No title file at all, or a meeting the library does not hold: nothing happens, silently.
     model.clearWarning();
     std::filesystem::remove(titleFile(meeting));
-    model.applyAutomaticTitle(meeting);
-    model.applyAutomaticTitle(Uuid::random());
+    model.titles().applyAutomaticTitle(meeting);
+    model.titles().applyAutomaticTitle(Uuid::random());
     EXPECT_EQ(model.warning(), std::nullopt);
     EXPECT_EQ(entry(meeting).title, "Neues Meeting");
 }

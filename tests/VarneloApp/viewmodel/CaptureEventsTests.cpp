@@ -27,12 +27,12 @@ TEST(CaptureEvents, LevelsAndWarningsReachTheMetersAndTheEventLog) {
     harness.capture()->emit(CaptureEvent::warning("Seit 10 Sekunden kommt kein Mikrofonsignal an."));
     harness.main.runUntilIdle();
 
-    EXPECT_EQ(model.microphoneLevel(), 0.25);
-    EXPECT_EQ(model.meetingLevel(), 0.75);
+    EXPECT_EQ(model.recording().microphoneLevel(), 0.25);
+    EXPECT_EQ(model.recording().meetingLevel(), 0.75);
     EXPECT_EQ(meterChanges, 2) << "an unchanged level notifies nobody";
     EXPECT_EQ(libraryChanges, 0) << "a level never rebuilds the library list";
     EXPECT_EQ(model.warning(), "Seit 10 Sekunden kommt kein Mikrofonsignal an.");
-    EXPECT_TRUE(model.isRecording());
+    EXPECT_TRUE(model.recording().isRecording());
     EXPECT_EQ(steps::events(harness, meeting),
               (std::vector<std::string>{"starting", "started", "warning: Seit 10 Sekunden kommt kein Mikrofonsignal an."}));
 }
@@ -57,9 +57,9 @@ TEST(CaptureEvents, CommittedChunksAreCountedOnceShownAsSavedAndPlannedIntoWindo
     ASSERT_TRUE(harness.runUntil([&] { return steps::jobIDs(harness, meeting) == planned; }));
     harness.main.runUntilIdle();
 
-    EXPECT_EQ(model.savedChunks(), 15);
-    EXPECT_EQ(model.microphoneSavedUntil(), 80);
-    EXPECT_EQ(model.meetingSavedUntil(), 64);
+    EXPECT_EQ(model.recording().savedChunks(), 15);
+    EXPECT_EQ(model.recording().microphoneSavedUntil(), 80);
+    EXPECT_EQ(model.recording().meetingSavedUntil(), 64);
     const MeetingEntry* entry = steps::entry(harness, meeting);
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->chunkCount, 15);
@@ -83,7 +83,7 @@ TEST(CaptureEvents, APlanningPassThatFailsSaysSoAndTheChunkStaysSaved) {
     ASSERT_TRUE(harness.runUntil([&] { return model.warning().has_value(); }));
 
     EXPECT_EQ(model.warning(), "Audio gesichert, Verarbeitung wartet: Auftrags-ID existiert mit einem anderen Inhalt.");
-    EXPECT_EQ(model.savedChunks(), 6);
+    EXPECT_EQ(model.recording().savedChunks(), 6);
     EXPECT_EQ(steps::entry(harness, meeting)->chunkCount, 6);
     steps::expectRecovered(harness, chunks);
 }
@@ -96,10 +96,10 @@ TEST(CaptureEvents, AFailureWhileRecordingStopsTheRecordingAndStaysOnScreen) {
     harness.main.runUntilIdle();
 
     harness.capture()->emit(CaptureEvent::failed("Die Audioquelle wurde beendet."));
-    ASSERT_TRUE(harness.runUntil([&] { return !model.hasCapture() && !model.isBusy(); }));
+    ASSERT_TRUE(harness.runUntil([&] { return !model.recording().hasCapture() && !model.recording().isBusy(); }));
 
     EXPECT_EQ(model.errorMessage(), "Die Audioquelle wurde beendet.");
-    EXPECT_FALSE(model.isRecording());
+    EXPECT_FALSE(model.recording().isRecording());
     EXPECT_EQ(steps::entry(harness, meeting)->state, "completed");
     EXPECT_EQ(steps::entry(harness, meeting)->chunkCount, 1);
     EXPECT_EQ(steps::events(harness, meeting),
@@ -117,9 +117,9 @@ TEST(CaptureEvents, AFailureWhileStartingCancelsTheStartAndShowsTheFailureAsWarn
     harness.capturesAnswerAtOnce = false;
     auto& model = steps::ready(harness);
     bool ended = false;
-    model.start([&] { ended = true; });
+    model.recording().start([&] { ended = true; });
     ASSERT_TRUE(harness.runUntil([&] { return harness.capture() && harness.capture()->unanswered() == 1; }));
-    const Uuid meeting = *model.activeSessionID();
+    const Uuid meeting = *model.recording().activeSessionID();
     FakeRecordingCapture& capture = *harness.capture();
     const AudioChunk saved = capture.commit(AudioSource::microphone, 0, 3);
     capture.emit(CaptureEvent::failed("Das Mikrofon wurde getrennt."));

@@ -41,22 +41,22 @@ TEST(CaptureSources, ChoicesThatStillExistStayAndVanishedOnesFallBackToTheWholeS
         SCOPED_TRACE(std::to_string(c.application) + " " + c.microphone + (c.listed ? " listed" : " gone"));
         RecorderHarness harness;
         auto& model = harness.make();
-        model.setSelectedApplication(c.application);
-        model.setSelectedMicrophone(c.microphone);
-        model.setPreviewSuppressed(true);
+        model.sources().setSelectedApplication(c.application);
+        model.sources().setSelectedMicrophone(c.microphone);
+        model.recording().setPreviewSuppressed(true);
         if (c.listed) {
             harness.runningApplications = {konferenz};
             harness.microphones.list = {headset};
         }
         ASSERT_TRUE(harness.refreshSources());
 
-        EXPECT_EQ(model.selectedApplication(), c.applicationAfter);
-        EXPECT_EQ(model.selectedMicrophone(), c.microphoneAfter);
-        EXPECT_EQ(model.applications().size(), c.listed ? 3u : 2u);
-        EXPECT_EQ(model.microphones(), harness.microphones.list);
-        EXPECT_TRUE(model.sourcesLoaded());
-        EXPECT_FALSE(model.previewSuppressed());
-        EXPECT_FALSE(model.isBusy());
+        EXPECT_EQ(model.sources().selectedApplication(), c.applicationAfter);
+        EXPECT_EQ(model.sources().selectedMicrophone(), c.microphoneAfter);
+        EXPECT_EQ(model.sources().applications().size(), c.listed ? 3u : 2u);
+        EXPECT_EQ(model.sources().microphones(), harness.microphones.list);
+        EXPECT_TRUE(model.sources().sourcesLoaded());
+        EXPECT_FALSE(model.recording().previewSuppressed());
+        EXPECT_FALSE(model.recording().isBusy());
         EXPECT_EQ(model.status(), chooseSources);
     }
 }
@@ -67,8 +67,8 @@ TEST(CaptureSources, AFailedApplicationListKeepsTheEarlierListsAndChoicesAndSays
     harness.runningApplications = {konferenz};
     harness.microphones.list = {headset};
     ASSERT_TRUE(harness.refreshSources());
-    model.setSelectedApplication(konferenz.id);
-    model.setSelectedMicrophone(headset.id);
+    model.sources().setSelectedApplication(konferenz.id);
+    model.sources().setSelectedMicrophone(headset.id);
     model.setStatus("Vorher.");
 
     harness.runningApplications.clear();
@@ -77,20 +77,20 @@ TEST(CaptureSources, AFailedApplicationListKeepsTheEarlierListsAndChoicesAndSays
     ASSERT_TRUE(harness.refreshSources());
 
     EXPECT_EQ(model.errorMessage(), "Kein Soundserver erreichbar.");
-    EXPECT_EQ(model.applications().size(), 3u);
-    EXPECT_EQ(model.microphones(), std::vector<MicrophoneChoice>{headset});
+    EXPECT_EQ(model.sources().applications().size(), 3u);
+    EXPECT_EQ(model.sources().microphones(), std::vector<MicrophoneChoice>{headset});
     EXPECT_EQ(harness.microphones.requests, 1);
-    EXPECT_EQ(model.selectedApplication(), konferenz.id);
-    EXPECT_EQ(model.selectedMicrophone(), headset.id);
+    EXPECT_EQ(model.sources().selectedApplication(), konferenz.id);
+    EXPECT_EQ(model.sources().selectedMicrophone(), headset.id);
     EXPECT_EQ(model.status(), "Vorher.");
-    EXPECT_TRUE(model.sourcesLoaded());
-    EXPECT_FALSE(model.isBusy());
+    EXPECT_TRUE(model.sources().sourcesLoaded());
+    EXPECT_FALSE(model.recording().isBusy());
 
     // The next successful refresh clears the message.
     harness.applicationsError = nullptr;
     ASSERT_TRUE(harness.refreshSources());
     EXPECT_EQ(model.errorMessage(), std::nullopt);
-    EXPECT_EQ(model.selectedApplication(), -1);
+    EXPECT_EQ(model.sources().selectedApplication(), -1);
 }
 
 TEST(CaptureSources, AFailedMicrophoneListKeepsTheEarlierMicrophonesAndTheChoice) {
@@ -98,16 +98,16 @@ TEST(CaptureSources, AFailedMicrophoneListKeepsTheEarlierMicrophonesAndTheChoice
     auto& model = harness.make();
     harness.microphones.error = std::make_exception_ptr(MeetingError::invalidData("Soundserver nicht erreichbar."));
     harness.runningApplications = {konferenz};
-    model.setSelectedMicrophone(headset.id);
+    model.sources().setSelectedMicrophone(headset.id);
     ASSERT_TRUE(harness.refreshSources());
 
     EXPECT_EQ(model.errorMessage(), "Soundserver nicht erreichbar.");
-    EXPECT_EQ(model.applications().size(), 3u);
-    EXPECT_TRUE(model.microphones().empty());
+    EXPECT_EQ(model.sources().applications().size(), 3u);
+    EXPECT_TRUE(model.sources().microphones().empty());
     // An unreadable list says nothing about the chosen device: it stays chosen.
-    EXPECT_EQ(model.selectedMicrophone(), headset.id);
-    EXPECT_FALSE(model.sourcesLoaded());
-    EXPECT_FALSE(model.isBusy());
+    EXPECT_EQ(model.sources().selectedMicrophone(), headset.id);
+    EXPECT_FALSE(model.sources().sourcesLoaded());
+    EXPECT_FALSE(model.recording().isBusy());
     EXPECT_EQ(model.status(), "Quellen laden, Anwendung wählen und Aufnahme freigeben.");
 }
 
@@ -115,18 +115,18 @@ TEST(CaptureSources, ASecondRefreshWhileTheFirstRunsChangesNothing) {
     RecorderHarness harness;
     auto& model = harness.make();
     bool firstEnded = false;
-    model.refreshSources([&] { firstEnded = true; });
-    ASSERT_TRUE(model.isBusy());
-    model.setPreviewSuppressed(true);
+    model.sources().refreshSources([&] { firstEnded = true; });
+    ASSERT_TRUE(model.recording().isBusy());
+    model.recording().setPreviewSuppressed(true);
 
     bool secondEnded = false;
-    model.refreshSources([&] { secondEnded = true; });
+    model.sources().refreshSources([&] { secondEnded = true; });
     EXPECT_TRUE(secondEnded);
-    EXPECT_TRUE(model.previewSuppressed());
+    EXPECT_TRUE(model.recording().previewSuppressed());
 
     ASSERT_TRUE(harness.runUntil([&] { return firstEnded; }));
     EXPECT_EQ(harness.microphones.requests, 1);
-    EXPECT_FALSE(model.isBusy());
+    EXPECT_FALSE(model.recording().isBusy());
 }
 
 // The real sound server with the app's own listers: its clients and its microphones.
@@ -157,7 +157,7 @@ struct SoundServerSources {
         return false;
     }
     bool lists(pid_t process) {
-        const auto& list = harness.model().applications();
+        const auto& list = harness.model().sources().applications();
         return std::any_of(list.begin(), list.end(), [&](const CaptureApplication& entry) { return entry.id == process; });
     }
 };
@@ -178,27 +178,28 @@ TEST(CaptureSourcesOnTheSoundServer, ListsApplicationsAndMicrophonesAndDropsChoi
     const pid_t meetingPID = meetingApp->pid();
 
     ASSERT_TRUE(sources.refreshUntil([&] { return sources.lists(meetingPID); }));
-    EXPECT_EQ(model.applications().back(), (CaptureApplication{meetingPID, "Konferenz", "konferenz"}));
+    EXPECT_EQ(model.sources().applications().back(), (CaptureApplication{meetingPID, "Konferenz", "konferenz"}));
     // The virtual microphone and the headset, in the server's order; the outputs' monitors are
     // no microphones.
-    EXPECT_EQ(idsOf(model.microphones()), (std::vector<std::string>{SoundServer::microphoneSource, "varnelo_headset"}));
-    EXPECT_FALSE(model.microphones().front().name.empty());
-    EXPECT_EQ(model.microphones().back().name, "Headset");
-    EXPECT_TRUE(model.sourcesLoaded());
+    EXPECT_EQ(idsOf(model.sources().microphones()),
+              (std::vector<std::string>{SoundServer::microphoneSource, "varnelo_headset"}));
+    EXPECT_FALSE(model.sources().microphones().front().name.empty());
+    EXPECT_EQ(model.sources().microphones().back().name, "Headset");
+    EXPECT_TRUE(model.sources().sourcesLoaded());
 
-    model.setSelectedApplication(meetingPID);
-    model.setSelectedMicrophone("varnelo_headset");
+    model.sources().setSelectedApplication(meetingPID);
+    model.sources().setSelectedMicrophone("varnelo_headset");
     ASSERT_TRUE(sources.harness.refreshSources());
-    EXPECT_EQ(model.selectedApplication(), meetingPID);
-    EXPECT_EQ(model.selectedMicrophone(), "varnelo_headset");
+    EXPECT_EQ(model.sources().selectedApplication(), meetingPID);
+    EXPECT_EQ(model.sources().selectedMicrophone(), "varnelo_headset");
 
     // The meeting application quits and the headset is unplugged.
     meetingApp.reset();
     sources.server.pactl({"unload-module", headsetModule.substr(0, headsetModule.find_first_of("\r\n"))});
     ASSERT_TRUE(sources.refreshUntil([&] { return !sources.lists(meetingPID); }));
-    EXPECT_EQ(model.selectedApplication(), -1);
-    EXPECT_EQ(model.selectedMicrophone(), "");
-    EXPECT_EQ(idsOf(model.microphones()), std::vector<std::string>{SoundServer::microphoneSource});
+    EXPECT_EQ(model.sources().selectedApplication(), -1);
+    EXPECT_EQ(model.sources().selectedMicrophone(), "");
+    EXPECT_EQ(idsOf(model.sources().microphones()), std::vector<std::string>{SoundServer::microphoneSource});
     EXPECT_EQ(model.errorMessage(), std::nullopt);
 }
 
@@ -206,15 +207,15 @@ TEST(CaptureSourcesOnTheSoundServer, AServerThatIsGoneKeepsTheListsAndSaysWhy) {
     SoundServerSources sources;
     auto& model = sources.harness.model();
     ASSERT_TRUE(sources.harness.refreshSources());
-    const auto microphones = model.microphones();
+    const auto microphones = model.sources().microphones();
     ASSERT_FALSE(microphones.empty());
 
     sources.server.kill();
     ASSERT_TRUE(sources.harness.refreshSources());
     ASSERT_TRUE(model.errorMessage().has_value());
     EXPECT_FALSE(model.errorMessage()->empty());
-    EXPECT_EQ(model.microphones(), microphones);
-    EXPECT_FALSE(model.isBusy());
+    EXPECT_EQ(model.sources().microphones(), microphones);
+    EXPECT_FALSE(model.recording().isBusy());
 }
 
 }  // namespace

@@ -18,8 +18,9 @@ namespace {
 using testing::ElementsAre;
 
 bool showFullAudio(RecorderHarness& harness, const Uuid& meeting) {
-    return awaitDone(harness,
-                     [&](RecorderViewModel::Done done) { harness.model().showFullAudio(meeting, std::move(done)); });
+    return awaitDone(harness, [&](RecorderViewModel::Done done) {
+        harness.model().audio().showFullAudio(meeting, std::move(done));
+    });
 }
 
 TEST(FullAudio, AMeetingHasAudioWhileTheLibraryCountsChunksAndNoRemovalMarkerSaysOtherwise) {
@@ -37,10 +38,10 @@ TEST(FullAudio, AMeetingHasAudioWhileTheLibraryCountsChunksAndNoRemovalMarkerSay
     seed.record(unlisted, {AudioSource::microphone}, 10);
 
     auto& model = harness.make();
-    EXPECT_TRUE(model.hasAudio(recorded));
-    EXPECT_FALSE(model.hasAudio(uncounted));
-    EXPECT_FALSE(model.hasAudio(removed));
-    EXPECT_FALSE(model.hasAudio(unlisted));
+    EXPECT_TRUE(model.audio().hasAudio(recorded));
+    EXPECT_FALSE(model.audio().hasAudio(uncounted));
+    EXPECT_FALSE(model.audio().hasAudio(removed));
+    EXPECT_FALSE(model.audio().hasAudio(unlisted));
 
     // The long operations leave a meeting without audio alone, without a word.
     for (const Uuid& meeting : {uncounted, removed, unlisted}) {
@@ -66,7 +67,7 @@ TEST(FullAudio, JoinsEachTrackIntoOneFileAndShowsThemSelected) {
     EXPECT_THAT(harness.shell.shownFiles, ElementsAre(files));
     // 25 seconds of 16 kHz mono 16-bit samples behind a 44-byte header.
     EXPECT_EQ(std::filesystem::file_size(files[0]), 44u + 25 * 16'000 * 2);
-    EXPECT_FALSE(model.isBusy());
+    EXPECT_FALSE(model.recording().isBusy());
 
     // Nothing new: the same files stay and are shown again.
     const auto joined = fileTree(seed.folder(meeting) / "Audio");
@@ -91,7 +92,7 @@ TEST(FullAudio, AJoinThatFailsSaysSoAndTheChunksStay) {
     EXPECT_EQ(model.errorMessage(), "Audio konnte nicht zusammengefügt werden: Keine Audioabschnitte oder Aufnahme "
                                     "länger als 24 Stunden.. Originalabschnitte bleiben gespeichert.");
     EXPECT_TRUE(harness.shell.shownFiles.empty());
-    EXPECT_FALSE(model.isBusy());
+    EXPECT_FALSE(model.recording().isBusy());
     for (const AudioChunk& chunk : chunks) EXPECT_TRUE(std::filesystem::exists(seed.store.chunkDirectory(chunk)));
 }
 
@@ -104,7 +105,7 @@ TEST(FullAudio, ASecondJoinWhileOneRunsIsRefused) {
     auto& model = harness.make();
 
     bool first = false;
-    model.showFullAudio(meeting, [&] { first = true; });
+    model.audio().showFullAudio(meeting, [&] { first = true; });
     ASSERT_TRUE(showFullAudio(harness, meeting));
     ASSERT_TRUE(harness.runUntil([&] { return first; }));
     EXPECT_EQ(harness.shell.shownFiles.size(), 1u);

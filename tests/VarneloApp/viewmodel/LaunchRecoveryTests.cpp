@@ -27,7 +27,8 @@ constexpr const char* reportPrefix = "Wiederherstellung: ";
 constexpr double dayAndMore = 86'400 + 20;
 
 bool recover(RecorderHarness& harness) {
-    return awaitDone(harness, [&](RecorderViewModel::Done done) { harness.model().recover(std::move(done)); });
+    return awaitDone(harness,
+                     [&](RecorderViewModel::Done done) { harness.model().recovery().recover(std::move(done)); });
 }
 
 // A partial chunk folder, as a commit cut off by a crash leaves it.
@@ -94,8 +95,8 @@ TEST(LaunchRecovery, BringsACrashedDataFolderBackAndASecondLaunchChangesNothing)
                                    "1 unvollständige Abschnitte; 1 Integritätsprobleme. Dateien wurden nicht gelöscht. " +
                                    damagedProblem);
     EXPECT_EQ(model.errorMessage(), std::nullopt);
-    EXPECT_FALSE(model.isBusy());
-    EXPECT_EQ(model.recoveredChunks(), 16 + 2 + 2 + 6);
+    EXPECT_FALSE(model.recording().isBusy());
+    EXPECT_EQ(model.recovery().recoveredChunks(), 16 + 2 + 2 + 6);
 
     const MeetingEntry* entry = model.libraryState().meeting(crashed);
     ASSERT_NE(entry, nullptr);
@@ -186,7 +187,7 @@ TEST(LaunchRecovery, TheWarningNamesWhatWasFoundAndLeftInPlace) {
             EXPECT_EQ(model.warning(), reportPrefix + expected);
         }
         EXPECT_EQ(model.errorMessage(), std::nullopt);
-        EXPECT_FALSE(model.isBusy());
+        EXPECT_FALSE(model.recording().isBusy());
     }
 }
 
@@ -200,8 +201,8 @@ TEST(LaunchRecovery, RunsOncePerProcessAndNotWhileBusyOrWithoutStorage) {
 
     // While a long operation runs, recovery does nothing and can still run later.
     bool joined = false;
-    model.showFullAudio(meeting, [&] { joined = true; });
-    ASSERT_TRUE(model.isBusy());
+    model.audio().showFullAudio(meeting, [&] { joined = true; });
+    ASSERT_TRUE(model.recording().isBusy());
     ASSERT_TRUE(recover(harness));
     ASSERT_TRUE(harness.runUntil([&] { return joined; }));
     EXPECT_TRUE(seed.database.jobStats(meeting).empty());
@@ -223,7 +224,7 @@ TEST(LaunchRecovery, DoesNothingWithoutTheChunkStoreAndTheJobDatabase) {
     const WorkerLock otherApp(harness.dataFolder(), WorkerLock::Purpose::application);
     auto& model = harness.make();
     ASSERT_TRUE(recover(harness));
-    EXPECT_FALSE(model.isBusy());
+    EXPECT_FALSE(model.recording().isBusy());
     EXPECT_FALSE(std::filesystem::exists(harness.dataFolder() / "Meetings"));
 }
 
@@ -270,7 +271,7 @@ TEST(LaunchRecovery, AFailureIsReportedAndStillEndsTheRecovery) {
 
         ASSERT_TRUE(model.errorMessage());
         EXPECT_TRUE(model.errorMessage()->starts_with("Wiederherstellung fehlgeschlagen: ")) << *model.errorMessage();
-        EXPECT_FALSE(model.isBusy());
+        EXPECT_FALSE(model.recording().isBusy());
         EXPECT_EQ(model.libraryState().meeting(meeting)->state,
                   example.reconciled ? MeetingEntry::interrupted : MeetingEntry::recording);
         EXPECT_EQ(seed.database.jobStats(meeting), jobsBefore);

@@ -123,14 +123,14 @@ TEST(MeetingActions, ReadTheirStateFromTheRecorderAndTheMeetingsFolder) {
     EXPECT_EQ(State::of(model, meetings.silent), State{});
     EXPECT_EQ(State::of(model, Uuid::random()), State{});
 
-    model.trashAudioOnly(meetings.finished);
+    model.audio().trashAudioOnly(meetings.finished);
     ASSERT_EQ(model.errorMessage(), std::nullopt);
     EXPECT_EQ(State::of(model, meetings.finished), State{});
 
-    model.setConsentConfirmed(true);
+    model.newMeeting().setConsentConfirmed(true);
     ASSERT_TRUE(RecordingSteps::start(meetings.harness));
     RecordingSteps::answerPreviews(meetings.harness);
-    const Uuid recording = model.activeSessionID().value_or(Uuid());
+    const Uuid recording = model.recording().activeSessionID().value_or(Uuid());
     // Its first chunk is saved: still nothing of it may be removed.
     meetings.harness.capture()->commit(AudioSource::microphone, 0, 10);
     meetings.harness.main.runUntilIdle();

@@ -104,14 +104,14 @@ TEST_F(MeetingDetail, SavingByHandStoresAtOnceUntilTheNextEdit) {
     EXPECT_EQ(onDisk().meeting(weekly)->notes, "");
     EXPECT_EQ(pane->saveStatusText(), MeetingDetailState::savedByUser);
     EXPECT_FALSE(pane->canSave());
-    EXPECT_TRUE(model->noteDrafts().empty());
+    EXPECT_TRUE(model->drafts().noteDrafts().empty());
     pane->setDraft("Neu");
     EXPECT_EQ(pane->saveStatusText(), pending);
     pane->setDraft("");
     EXPECT_EQ(pane->saveStatusText(), "");
     // Nothing pending: no autosave follows.
     harness.main.advance(2min);
-    EXPECT_TRUE(model->automaticallySavedMeetings().empty());
+    EXPECT_TRUE(model->drafts().automaticallySavedMeetings().empty());
 }
 
 TEST_F(MeetingDetail, DetailsEditedAloneAreSavedLikeNotes) {
@@ -135,7 +135,7 @@ TEST_F(MeetingDetail, AFailedSaveKeepsTheTextAndSaysWhy) {
 
     pane->save();
     EXPECT_EQ(pane->draft(), "Nicht verlieren");
-    EXPECT_EQ(model->noteDrafts().at(weekly), "Nicht verlieren");
+    EXPECT_EQ(model->drafts().noteDrafts().at(weekly), "Nicht verlieren");
     EXPECT_EQ(pane->saveStatusText(), pending);
     ASSERT_TRUE(model->errorMessage().has_value());
     EXPECT_FALSE(model->errorMessage()->empty());
@@ -164,7 +164,7 @@ TEST_F(MeetingDetail, AnAutosaveNeverWaitsForAHangingDisk) {
         if (writeFails) disk.failNextSync();
         harness.main.advance(60s);
         EXPECT_EQ(stored(weekly).notes, text) << "the entry holds the notes in the same turn";
-        EXPECT_TRUE(model->noteDrafts().empty());
+        EXPECT_TRUE(model->drafts().noteDrafts().empty());
         EXPECT_EQ(onDisk().meeting(weekly)->notes, before) << "the disk took nothing yet";
         disk.release();
 
@@ -312,7 +312,7 @@ TEST_F(MeetingDetail, CancellingAConfirmationChangesNothingOnDisk) {
         ASSERT_EQ(questions.asked, std::vector<MeetingConfirmation>{each.question}) << each.name;
         ASSERT_TRUE(questions.answer(false));
         EXPECT_FALSE(((*pane).*each.flag)()) << each.name;
-        EXPECT_FALSE(model->isBusy());
+        EXPECT_FALSE(model->recording().isBusy());
     }
     harness.main.runUntilIdle();
     EXPECT_EQ(dataFolder(), before);
@@ -324,7 +324,7 @@ TEST_F(MeetingDetail, ConfirmedTrashActionsRemoveTheAudioAndThenTheMeeting) {
     questions.confirmed = true;
     pane->askTrashAudio();
     EXPECT_EQ(model->errorMessage(), std::nullopt);
-    EXPECT_FALSE(model->hasAudio(weekly));
+    EXPECT_FALSE(model->audio().hasAudio(weekly));
     EXPECT_FALSE(pane->canShowFullAudio());
     EXPECT_FALSE(pane->canReprocess());
     EXPECT_EQ(stored(weekly).notes, "Agenda");

@@ -60,35 +60,35 @@ protected:
 };
 
 TEST_F(MeetingDetails, DetailsShowEveryDefinedFieldAndAMeetingWithoutDraftsHasNoChanges) {
-    const MeetingMetadata shown = model->metadata(stored(first));
+    const MeetingMetadata shown = model->drafts().metadata(stored(first));
     EXPECT_EQ(shown.fields, (std::vector<MeetingFieldValue>{{customer.id, "Kunde", ""}, {number.id, "Projektnummer", ""}}));
     EXPECT_TRUE(shown.participants.empty());
-    EXPECT_FALSE(model->hasDetailChanges(stored(first)));
-    EXPECT_FALSE(model->hasDetailChanges(stored(second)));
+    EXPECT_FALSE(model->drafts().hasDetailChanges(stored(first)));
+    EXPECT_FALSE(model->drafts().hasDetailChanges(stored(second)));
 
     // A draft is what the windows show, resolved against the definitions too.
     MeetingMetadata draft;
     draft.participants = {"Ben"};
     draft.fields = {{number.id, "alt", "P-7"}};
-    model->setMetadataDraft(first, draft);
-    EXPECT_EQ(model->metadata(stored(first)).fields,
+    model->drafts().setMetadataDraft(first, draft);
+    EXPECT_EQ(model->drafts().metadata(stored(first)).fields,
               (std::vector<MeetingFieldValue>{{customer.id, "Kunde", ""}, {number.id, "Projektnummer", "P-7"}}));
-    EXPECT_TRUE(model->hasDetailChanges(stored(first)));
+    EXPECT_TRUE(model->drafts().hasDetailChanges(stored(first)));
 }
 
 TEST_F(MeetingDetails, EditsAreSavedOneDelayAfterTheFirstChangeNotPostponedByLaterEdits) {
     const auto bytesBefore = fileContent(harness.dataFolder() / "library.json");
-    model->setNoteDraft(first, "Erster Gedanke");
+    model->drafts().setNoteDraft(first, "Erster Gedanke");
     harness.main.advance(30s);
-    model->setNoteDraft(first, "Erster Gedanke, ergänzt");
-    MeetingMetadata details = model->metadata(stored(first));
+    model->drafts().setNoteDraft(first, "Erster Gedanke, ergänzt");
+    MeetingMetadata details = model->drafts().metadata(stored(first));
     details.participants = {"Anna", "Ben"};
-    model->setMetadataDraft(first, details);
+    model->drafts().setMetadataDraft(first, details);
 
     harness.main.advance(30s - 1ns);
     EXPECT_EQ(fileContent(harness.dataFolder() / "library.json"), bytesBefore);
     EXPECT_EQ(stored(first).notes, "");
-    EXPECT_TRUE(model->hasDetailChanges(stored(first)));
+    EXPECT_TRUE(model->drafts().hasDetailChanges(stored(first)));
 
     harness.main.advance(1ns);
     ASSERT_TRUE(written());
@@ -96,10 +96,10 @@ TEST_F(MeetingDetails, EditsAreSavedOneDelayAfterTheFirstChangeNotPostponedByLat
     EXPECT_EQ(disk.meeting(first)->notes, "Erster Gedanke, ergänzt");
     EXPECT_EQ(disk.meeting(first)->metadata->participants, (std::vector<std::string>{"Anna", "Ben"}));
     EXPECT_EQ(disk, model->libraryState());
-    EXPECT_TRUE(model->noteDrafts().empty());
-    EXPECT_TRUE(model->metadataDrafts().empty());
-    EXPECT_EQ(model->automaticallySavedMeetings(), std::set<Uuid>{first});
-    EXPECT_FALSE(model->hasDetailChanges(stored(first)));
+    EXPECT_TRUE(model->drafts().noteDrafts().empty());
+    EXPECT_TRUE(model->drafts().metadataDrafts().empty());
+    EXPECT_EQ(model->drafts().automaticallySavedMeetings(), std::set<Uuid>{first});
+    EXPECT_FALSE(model->drafts().hasDetailChanges(stored(first)));
 
     // Once saved, nothing is written again.
     const ino_t saved = libraryFileIdentity();
@@ -107,8 +107,8 @@ TEST_F(MeetingDetails, EditsAreSavedOneDelayAfterTheFirstChangeNotPostponedByLat
     EXPECT_EQ(libraryFileIdentity(), saved);
 
     // The next change takes the meeting out of the saved ones and starts a new wait.
-    model->setNoteDraft(first, "Noch etwas");
-    EXPECT_TRUE(model->automaticallySavedMeetings().empty());
+    model->drafts().setNoteDraft(first, "Noch etwas");
+    EXPECT_TRUE(model->drafts().automaticallySavedMeetings().empty());
     harness.main.advance(60s);
     ASSERT_TRUE(written());
     EXPECT_EQ(onDisk().meeting(first)->notes, "Noch etwas");
@@ -116,20 +116,20 @@ TEST_F(MeetingDetails, EditsAreSavedOneDelayAfterTheFirstChangeNotPostponedByLat
 
 TEST_F(MeetingDetails, RevertingTheEditsCancelsThePendingSave) {
     const ino_t before = libraryFileIdentity();
-    model->setNoteDraft(second, "Alte Notiz, neu");
+    model->drafts().setNoteDraft(second, "Alte Notiz, neu");
     harness.main.advance(20s);
-    model->setNoteDraft(second, "Alte Notiz");
+    model->drafts().setNoteDraft(second, "Alte Notiz");
     harness.main.advance(10min);
 
     EXPECT_EQ(libraryFileIdentity(), before);
-    EXPECT_TRUE(model->automaticallySavedMeetings().empty());
-    EXPECT_FALSE(model->hasDetailChanges(stored(second)));
+    EXPECT_TRUE(model->drafts().automaticallySavedMeetings().empty());
+    EXPECT_FALSE(model->drafts().hasDetailChanges(stored(second)));
 }
 
 TEST_F(MeetingDetails, SavingByHandWritesAtOnceAndCancelsThePendingSave) {
-    model->setNoteDraft(second, "Sofort");
+    model->drafts().setNoteDraft(second, "Sofort");
     harness.main.advance(10s);
-    EXPECT_TRUE(model->saveDetails(second));
+    EXPECT_TRUE(model->drafts().saveDetails(second));
     EXPECT_EQ(onDisk().meeting(second)->notes, "Sofort");
     // The stored details are the shown ones: defined fields in order, then the value of none.
     EXPECT_EQ(onDisk().meeting(second)->metadata->fields,
@@ -138,9 +138,9 @@ TEST_F(MeetingDetails, SavingByHandWritesAtOnceAndCancelsThePendingSave) {
     const ino_t saved = libraryFileIdentity();
     harness.main.advance(10min);
     EXPECT_EQ(libraryFileIdentity(), saved);
-    EXPECT_TRUE(model->automaticallySavedMeetings().empty());
+    EXPECT_TRUE(model->drafts().automaticallySavedMeetings().empty());
 
-    EXPECT_FALSE(model->saveDetails(Uuid::random()));
+    EXPECT_FALSE(model->drafts().saveDetails(Uuid::random()));
     EXPECT_EQ(model->errorMessage(), std::nullopt);
 }
 
@@ -148,26 +148,26 @@ TEST_F(MeetingDetails, ASaveThatFailsKeepsTheDraftsShowsWhyAndWaitsForTheNextCha
     // Invalid details: the library refuses them.
     MeetingMetadata tooMany;
     for (int index = 0; index < 101; ++index) tooMany.participants.push_back("Person " + std::to_string(index));
-    model->setMetadataDraft(first, tooMany);
+    model->drafts().setMetadataDraft(first, tooMany);
     const auto bytesBefore = fileContent(harness.dataFolder() / "library.json");
     harness.main.advance(60s);
 
     EXPECT_EQ(model->errorMessage(), detailsInvalid);
-    EXPECT_EQ(model->metadataDrafts().at(first), tooMany);
-    EXPECT_TRUE(model->automaticallySavedMeetings().empty());
+    EXPECT_EQ(model->drafts().metadataDrafts().at(first), tooMany);
+    EXPECT_TRUE(model->drafts().automaticallySavedMeetings().empty());
     EXPECT_EQ(fileContent(harness.dataFolder() / "library.json"), bytesBefore);
     // No retry by itself ...
     model->clearErrorMessage();
     harness.main.advance(10min);
     EXPECT_EQ(model->errorMessage(), std::nullopt);
     // ... but the next change of any draft plans it again; the other meeting saves fine.
-    model->setNoteDraft(second, "Alte Notiz, ergänzt");
+    model->drafts().setNoteDraft(second, "Alte Notiz, ergänzt");
     harness.main.advance(60s);
     ASSERT_TRUE(written());
     EXPECT_EQ(model->errorMessage(), detailsInvalid);
-    EXPECT_EQ(model->metadataDrafts().at(first), tooMany);
+    EXPECT_EQ(model->drafts().metadataDrafts().at(first), tooMany);
     EXPECT_EQ(onDisk().meeting(second)->notes, "Alte Notiz, ergänzt");
-    EXPECT_EQ(model->automaticallySavedMeetings(), std::set<Uuid>{second});
+    EXPECT_EQ(model->drafts().automaticallySavedMeetings(), std::set<Uuid>{second});
 }
 
 TEST_F(MeetingDetails, ALibraryFileThatCannotBeReplacedKeepsTheDraftsUntilItCanBe) {
@@ -175,27 +175,27 @@ TEST_F(MeetingDetails, ALibraryFileThatCannotBeReplacedKeepsTheDraftsUntilItCanB
     const auto file = harness.dataFolder() / "library.json";
     std::filesystem::remove(file);
     std::filesystem::create_directories(file / "blockiert");
-    model->setNoteDraft(first, "Wichtig");
+    model->drafts().setNoteDraft(first, "Wichtig");
     harness.main.advance(60s);
 
     ASSERT_TRUE(harness.runUntil([this] { return model->errorMessage().has_value(); }));
     EXPECT_TRUE(model->errorMessage()->starts_with("Die Datei „" + file.string() + "“ konnte nicht gespeichert werden: ")) << *model->errorMessage();
     EXPECT_TRUE(model->errorMessage()->ends_with(std::string(": ") + std::strerror(EISDIR))) << *model->errorMessage();
-    EXPECT_EQ(model->noteDrafts().at(first), "Wichtig");
+    EXPECT_EQ(model->drafts().noteDrafts().at(first), "Wichtig");
     EXPECT_EQ(stored(first).notes, "");
-    EXPECT_TRUE(model->hasDetailChanges(stored(first)));
+    EXPECT_TRUE(model->drafts().hasDetailChanges(stored(first)));
 
     std::filesystem::remove_all(file);
-    EXPECT_TRUE(model->saveDetails(first));
+    EXPECT_TRUE(model->drafts().saveDetails(first));
     EXPECT_EQ(onDisk().meeting(first)->notes, "Wichtig");
-    EXPECT_TRUE(model->noteDrafts().empty());
+    EXPECT_TRUE(model->drafts().noteDrafts().empty());
 }
 
 TEST_F(MeetingDetails, DraftsOfMeetingsOutsideTheLibraryAreLeftAlone) {
     const Uuid elsewhere = Uuid::random();
-    model->setNoteDraft(elsewhere, "Irgendwo");
+    model->drafts().setNoteDraft(elsewhere, "Irgendwo");
     harness.main.advance(10min);
-    EXPECT_EQ(model->noteDrafts().at(elsewhere), "Irgendwo");
+    EXPECT_EQ(model->drafts().noteDrafts().at(elsewhere), "Irgendwo");
     EXPECT_EQ(model->errorMessage(), std::nullopt);
 }
 
@@ -226,11 +226,11 @@ TEST_F(MeetingDetails, AnEntryEditIsStoredWholeOrNotAtAll) {
 
 TEST_F(MeetingDetails, TheExportCopyHasTheDraftsAppliedAndWritesNothing) {
     const ino_t before = libraryFileIdentity();
-    model->setNoteDraft(second, "Entwurf");
+    model->drafts().setNoteDraft(second, "Entwurf");
     // The caller's copy may be stale: the library's entry is the base.
     MeetingEntry stale = stored(second);
     stale.title = "Veraltet";
-    const MeetingEntry exported = model->meetingForExport(stale);
+    const MeetingEntry exported = model->drafts().meetingForExport(stale);
 
     EXPECT_EQ(exported.title, "Rückblick");
     EXPECT_EQ(exported.notes, "Entwurf");
@@ -241,12 +241,12 @@ TEST_F(MeetingDetails, TheExportCopyHasTheDraftsAppliedAndWritesNothing) {
 
     // A meeting the library does not hold is exported as given.
     const MeetingEntry outside = entry(Uuid::random(), "Fremd");
-    EXPECT_EQ(model->meetingForExport(outside).title, "Fremd");
+    EXPECT_EQ(model->drafts().meetingForExport(outside).title, "Fremd");
 }
 
 TEST_F(MeetingDetails, ANewMeetingsEntryCarriesTheNewMeetingInputs) {
     const MeetingSession session(Uuid::random(), "Neues Meeting", "firefox", std::nullopt, true);
-    MeetingEntry made = model->makeMeetingEntry(session, false);
+    MeetingEntry made = model->newMeeting().makeMeetingEntry(session, false);
     EXPECT_EQ(made.id, session.id);
     EXPECT_EQ(made.title, "Neues Meeting");
     EXPECT_EQ(made.createdAt, session.createdAt);
@@ -260,9 +260,10 @@ TEST_F(MeetingDetails, ANewMeetingsEntryCarriesTheNewMeetingInputs) {
     EXPECT_EQ(made.metadata->fields.size(), 2u);
 
     const Uuid project = Uuid::random();
-    model->setSelectedProjectID(project);
-    model->setNewMeetingMetadata(MeetingMetadata{{"Anna"}, {{number.id, "x", "P-1"}}, std::vector<std::string>{"Varnelo"}});
-    made = model->makeMeetingEntry(session, true);
+    model->newMeeting().setSelectedProjectID(project);
+    model->newMeeting().setNewMeetingMetadata(
+        MeetingMetadata{{"Anna"}, {{number.id, "x", "P-1"}}, std::vector<std::string>{"Varnelo"}});
+    made = model->newMeeting().makeMeetingEntry(session, true);
     EXPECT_EQ(made.projectID, project);
     EXPECT_EQ(made.automaticTitlePending, true);
     EXPECT_EQ(made.metadata,
@@ -270,9 +271,10 @@ TEST_F(MeetingDetails, ANewMeetingsEntryCarriesTheNewMeetingInputs) {
                                {{customer.id, "Kunde", ""}, {number.id, "Projektnummer", "P-1"}},
                                std::vector<std::string>{"Varnelo"}}));
 
-    model->setNewMeetingMetadata(MeetingMetadata{{"   "}, {}, std::nullopt});
-    EXPECT_EQ(meetingErrorOf(MeetingError::Kind::invalidData, [&] { model->makeMeetingEntry(session, true); }),
-              detailsInvalid);
+    model->newMeeting().setNewMeetingMetadata(MeetingMetadata{{"   "}, {}, std::nullopt});
+    EXPECT_EQ(
+        meetingErrorOf(MeetingError::Kind::invalidData, [&] { model->newMeeting().makeMeetingEntry(session, true); }),
+        detailsInvalid);
 }
 
 TEST_F(MeetingDetails, FieldDefinitionsAreCheckedAndDeletedFieldsKeepTheirValuesUnderTheirOldNames) {
@@ -295,7 +297,7 @@ TEST_F(MeetingDetails, FieldDefinitionsAreCheckedAndDeletedFieldsKeepTheirValues
     EXPECT_EQ(model->saveCustomFields({number, place}), std::nullopt);
     EXPECT_EQ(onDisk(), model->libraryState());
     EXPECT_EQ(model->libraryState().customFields, (std::vector<MeetingFieldDefinition>{number, place}));
-    EXPECT_EQ(model->metadata(stored(second)).fields,
+    EXPECT_EQ(model->drafts().metadata(stored(second)).fields,
               (std::vector<MeetingFieldValue>{
                   {number.id, "Projektnummer", ""}, {place.id, "Ort", ""}, {customer.id, "Kunde", "Nordwerk"}}));
     // A meeting without stored details stays without.
@@ -307,11 +309,11 @@ TEST_F(MeetingDetails, DraftChangesAndSavesAnnounceTheirGroups) {
     int library = 0;
     const auto draftSubscription = model->observe(RecorderChange::drafts, [&] { ++drafts; });
     const auto librarySubscription = model->observe(RecorderChange::library, [&] { ++library; });
-    model->setNoteDraft(first, "a");
-    model->setNoteDraft(first, "a");
+    model->drafts().setNoteDraft(first, "a");
+    model->drafts().setNoteDraft(first, "a");
     EXPECT_EQ(drafts, 1);
     EXPECT_EQ(library, 0);
-    EXPECT_TRUE(model->saveDetails(first));
+    EXPECT_TRUE(model->drafts().saveDetails(first));
     EXPECT_EQ(library, 1);
     EXPECT_EQ(drafts, 2);
 }

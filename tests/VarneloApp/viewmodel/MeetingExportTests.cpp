@@ -98,7 +98,7 @@ struct KickoffMeeting {
 TEST(MeetingExportAction, WritesWhatTheUserSeesAsMarkdownOrPlainTextWhereTheDialogSays) {
     KickoffMeeting fixture;
     auto& model = fixture.harness.make();
-    model.setNoteDraft(fixture.meeting, "Angebot bis Freitag.\nRückfragen an Ben.");
+    model.drafts().setNoteDraft(fixture.meeting, "Angebot bis Freitag.\nRückfragen an Ben.");
     std::filesystem::create_directories(fixture.exports);
 
     for (const bool plain : {false, true}) {

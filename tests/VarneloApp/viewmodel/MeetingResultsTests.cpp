@@ -43,7 +43,7 @@ std::vector<std::string> names(const MeetingResults& results) {
 TEST(MeetingResults, ShowsTheSpeakerBlocksWithNamesColoursAndTimesAndCopiesHeaderAndCorrectedText) {
     TwoSpeakerMeeting fixture;
     MeetingResults& results = fixture.open();
-    fixture.harness.model().setNoteDraft(fixture.meeting, "Agenda: Budget");
+    fixture.harness.model().drafts().setNoteDraft(fixture.meeting, "Agenda: Budget");
 
     ASSERT_TRUE(results.loaded());
     const TranscriptPresentation& transcript = *results.transcript();
@@ -66,7 +66,7 @@ TEST(MeetingResults, ShowsTheSpeakerBlocksWithNamesColoursAndTimesAndCopiesHeade
 
     results.copyTranscript();
     EXPECT_EQ(results.copyStatus(), "Kopiert");
-    const MeetingEntry shown = fixture.harness.model().meetingForExport(results.meeting());
+    const MeetingEntry shown = fixture.harness.model().drafts().meetingForExport(results.meeting());
     const std::string header = MeetingExport::header(shown, true, fixture.clock);
     EXPECT_EQ(header.rfind("Datum: 01.03.2024, 10:15", 0), 0u) << header;
     EXPECT_NE(header.find("Agenda: Budget"), std::string::npos) << header;
@@ -243,7 +243,7 @@ TEST(MeetingResults, TheSummaryTabsBadgeTellsWhetherTheSummaryIsCurrentForTransc
     const StatusPresentation outdated{"Nicht aktuell", "exclamationmark.circle", Colour::orange};
     results.setSummaryPrompt("Nur Aufgaben");
     EXPECT_EQ(results.statusPresentation(), outdated);
-    EXPECT_EQ(fixture.harness.model().summaryDrafts().at(fixture.meeting), "Nur Aufgaben");
+    EXPECT_EQ(fixture.harness.model().drafts().summaryDrafts().at(fixture.meeting), "Nur Aufgaben");
     results.setSummaryPrompt("  \n");
     EXPECT_EQ(results.statusPresentation().title, "Abgeschlossen") << "the hint is compared trimmed";
     results.setSummaryPrompt(std::string(1501, 'x'));
@@ -368,14 +368,14 @@ TEST(MeetingResults, TheSummarySearchCountsPointsAndTheHintComesFromTheDraftElse
                             SummaryInstructions::requestURL(fixture.meeting, fixture.seed.root));
     MeetingResults& results = fixture.open(true);
     EXPECT_EQ(results.summaryPrompt(), "Bitte kurz");
-    EXPECT_EQ(fixture.harness.model().summaryDrafts().at(fixture.meeting), "Bitte kurz");
+    EXPECT_EQ(fixture.harness.model().drafts().summaryDrafts().at(fixture.meeting), "Bitte kurz");
 
     results.setSearchQuery("erstens");
     EXPECT_EQ(results.searchCountText(), "1 Punkt");
     results.setSearchQuery("quartal");
     EXPECT_EQ(results.searchCountText(), "0 Punkte");
 
-    fixture.harness.model().setSummaryDraft(fixture.meeting, "");
+    fixture.harness.model().drafts().setSummaryDraft(fixture.meeting, "");
     results.loadSummaryPrompt();
     EXPECT_EQ(results.summaryPrompt(), "") << "a draft, even an empty one, wins over the file";
 }

@@ -55,7 +55,7 @@ TEST(MeetingTrash, MovesTheWholeFolderToTheTrashAndForgetsTheMeeting) {
     const MeetingEntry stored = *model.libraryState().meeting(fixture.middle);
     const auto folder = fixture.seed.folder(fixture.middle);
     const auto content = fileTree(folder);
-    model.setNoteDraft(fixture.middle, "Noch nicht gespeichert");
+    model.drafts().setNoteDraft(fixture.middle, "Noch nicht gespeichert");
     const auto revision = model.inference().revision();
 
     model.trashMeeting(fixture.middle);
@@ -74,7 +74,7 @@ TEST(MeetingTrash, MovesTheWholeFolderToTheTrashAndForgetsTheMeeting) {
     EXPECT_TRUE(fixture.seed.database.jobStats(fixture.middle).empty());
     EXPECT_EQ(fixture.seed.database.jobStats(fixture.first), (std::map<std::string, int>{{"completed", 1}}));
     EXPECT_EQ(fixture.seed.database.registeredChunkCount(), 2);
-    EXPECT_TRUE(model.noteDrafts().empty());
+    EXPECT_TRUE(model.drafts().noteDrafts().empty());
     EXPECT_EQ(model.inference().revision(), revision);
     // The autosave the draft had planned is gone with it.
     fixture.harness.main.advance(RecorderHarness::autosaveDelay);
@@ -150,7 +150,7 @@ TEST(MeetingTrash, NothingIsRemovedWhileALongOperationRuns) {
     ThreeMeetings fixture;
     auto& model = fixture.harness.make();
     bool joined = false;
-    model.showFullAudio(fixture.first, [&] { joined = true; });
+    model.audio().showFullAudio(fixture.first, [&] { joined = true; });
 
     model.trashMeeting(fixture.middle);
     ASSERT_TRUE(fixture.harness.runUntil([&] { return joined; }));

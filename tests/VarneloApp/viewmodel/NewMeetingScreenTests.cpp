@@ -32,12 +32,12 @@ TEST(NewMeetingScreen, StartNeedsConsentAndAtLeastOneInput) {
         {true, 0, microphoneOff, false}, {false, -1, "", false}, {false, 0, microphoneOff, false},
     };
     // An empty title does not matter.
-    model.setMeetingTitle("");
+    model.newMeeting().setMeetingTitle("");
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.application) + " " + c.microphone + (c.consent ? " consent" : ""));
-        model.setConsentConfirmed(c.consent);
-        model.setSelectedApplication(c.application);
-        model.setSelectedMicrophone(c.microphone);
+        model.newMeeting().setConsentConfirmed(c.consent);
+        model.sources().setSelectedApplication(c.application);
+        model.sources().setSelectedMicrophone(c.microphone);
         EXPECT_EQ(screen.startEnabled(), c.enabled);
     }
     EXPECT_FALSE(screen.inRetryState());
@@ -57,7 +57,7 @@ TEST(NewMeetingScreen, CancellingAStartSuppressesThePreviewCancelsTheStartSwitch
     ASSERT_TRUE(model.preview().isRunning());
 
     bool ended = false;
-    model.start([&] { ended = true; });
+    model.recording().start([&] { ended = true; });
     ASSERT_TRUE(harness.runUntil([&] { return harness.capture() && harness.capture()->unanswered() == 1; }));
     SourceSelection& sources = screen.sources();
     EXPECT_TRUE(sources.showsSetupRow());
@@ -68,14 +68,14 @@ TEST(NewMeetingScreen, CancellingAStartSuppressesThePreviewCancelsTheStartSwitch
 
     // What happens, in order: announced changes as the windows see them, and the start's
     // cancellation as the capture sees it. (A window may have let the preview run again.)
-    model.setPreviewSuppressed(false);
+    model.recording().setPreviewSuppressed(false);
     std::vector<std::string> trace;
-    bool suppressed = model.previewSuppressed();
+    bool suppressed = model.recording().previewSuppressed();
     std::string status = model.status();
     std::vector<ChangeObservers::Subscription> watching;
     watching.push_back(model.observe(RecorderChange::recording, [&] {
-        if (model.previewSuppressed() && !suppressed) trace.push_back("suppressed");
-        suppressed = model.previewSuppressed();
+        if (model.recording().previewSuppressed() && !suppressed) trace.push_back("suppressed");
+        suppressed = model.recording().previewSuppressed();
     }));
     watching.push_back(model.observe(RecorderChange::preview, [&] { trace.push_back("preview"); }));
     watching.push_back(model.observe(RecorderChange::messages, [&] {
@@ -94,7 +94,7 @@ TEST(NewMeetingScreen, CancellingAStartSuppressesThePreviewCancelsTheStartSwitch
     harness.main.runUntilIdle();
     steps::answerAll(harness, *harness.capture());
     EXPECT_TRUE(ended);
-    EXPECT_FALSE(model.isStarting() || model.isBusy() || model.hasCapture());
+    EXPECT_FALSE(model.recording().isStarting() || model.recording().isBusy() || model.recording().hasCapture());
     EXPECT_FALSE(sources.showsSetupRow());
     EXPECT_EQ(model.errorMessage(), "Aufnahmestart abgebrochen.");
     // The preview stays off until a source changes.
@@ -124,7 +124,7 @@ TEST(NewMeetingScreen, CancellingThePreviewsPreparationKeepsItOffUntilTheSources
 
     sources.cancel();
     EXPECT_EQ(model.status(), "Audiovorbereitung abgebrochen.");
-    EXPECT_TRUE(model.previewSuppressed());
+    EXPECT_TRUE(model.recording().previewSuppressed());
     steps::answerPreviews(harness);
     EXPECT_FALSE(model.preview().isTransitioning());
     EXPECT_FALSE(sources.showsSetupRow());
@@ -149,11 +149,11 @@ TEST(NewMeetingScreen, AFinalisationThatDidNotCompleteCanBeRetriedFromTheScreen)
 
     FakeRecordingCapture& capture = *harness.capture();
     capture.answerAtOnce = false;
-    model.stop();
+    model.recording().stop();
     harness.main.advance(5s);
     capture.answer(std::make_exception_ptr(AudioDeadlineError(CaptureService::stopNotConfirmed)));
     harness.main.runUntilIdle();
-    ASSERT_TRUE(model.hasCapture());
+    ASSERT_TRUE(model.recording().hasCapture());
     EXPECT_TRUE(screen.inRetryState());
     EXPECT_TRUE(screen.setupLocked());
     EXPECT_TRUE(screen.consentEnabled()) << "a retry alone does not lock the consent";
@@ -161,7 +161,7 @@ TEST(NewMeetingScreen, AFinalisationThatDidNotCompleteCanBeRetriedFromTheScreen)
 
     capture.answerAtOnce = true;
     screen.retryFinalisation();
-    ASSERT_TRUE(harness.runUntil([&] { return !model.hasCapture() && !model.isBusy(); }));
+    ASSERT_TRUE(harness.runUntil([&] { return !model.recording().hasCapture() && !model.recording().isBusy(); }));
     EXPECT_FALSE(screen.inRetryState());
     EXPECT_FALSE(screen.setupLocked());
 }

@@ -30,19 +30,20 @@ TEST(OperationsDuringAStop, NoAudioOrMeetingOperationStartsBeforeTheStopHasEnded
     auto& model = harness.model();
 
     bool joined = false;
-    model.showFullAudio(finished, [&] { joined = true; });
+    model.audio().showFullAudio(finished, [&] { joined = true; });
     harness.capture()->answerAtOnce = false;
     std::optional<bool> stopped;
-    model.stop([&](bool finalised) { stopped = finalised; });
+    model.recording().stop([&](bool finalised) { stopped = finalised; });
     ASSERT_TRUE(harness.runUntil([&] { return joined; }));
-    ASSERT_TRUE(model.isStopping());
-    ASSERT_FALSE(model.isBusy());
+    ASSERT_TRUE(model.recording().isStopping());
+    ASSERT_FALSE(model.recording().isBusy());
 
-    ASSERT_TRUE(awaitDone(harness, [&](RecorderViewModel::Done done) { model.showFullAudio(finished, done); }));
-    model.trashAudioOnly(finished);
+    ASSERT_TRUE(awaitDone(harness, [&](RecorderViewModel::Done done) { model.audio().showFullAudio(finished, done); }));
+    model.audio().trashAudioOnly(finished);
     model.trashMeeting(finished);
     ASSERT_TRUE(awaitDone(harness, [&](RecorderViewModel::Done done) {
-        model.applyAudioRetention(Date::now(), [&](const std::filesystem::path& folder) { harness.trash.moveToTrash(folder); }, done);
+        model.retention().apply(
+            Date::now(), [&](const std::filesystem::path& folder) { harness.trash.moveToTrash(folder); }, done);
     }));
 
     EXPECT_EQ(harness.shell.shownFiles.size(), 1u);

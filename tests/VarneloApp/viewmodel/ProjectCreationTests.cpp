@@ -52,7 +52,7 @@ TEST(ProjectCreation, TheTrimmedNameBecomesANewProjectAtTheEndPresetForTheNextMe
         const auto& projects = model.libraryState().projects;
         ASSERT_EQ(projects.size(), ids.size() + 1);
         EXPECT_EQ(projects.back().name, c.stored);
-        EXPECT_EQ(model.selectedProjectID(), projects.back().id);
+        EXPECT_EQ(model.newMeeting().selectedProjectID(), projects.back().id);
         EXPECT_EQ(sheet.onDisk().projects, projects);
         ids.push_back(projects.back().id);
     }
@@ -82,7 +82,7 @@ TEST(ProjectCreation, AFailureKeepsTheSheetOpenWithTheNameAndSaysWhyInTheErrorMe
     auto& model = sheet.harness.model();
     WorkspaceState& state = *sheet.state;
     const Uuid preset = Uuid::random();
-    model.setSelectedProjectID(preset);
+    model.newMeeting().setSelectedProjectID(preset);
     // A folder where the library file goes: writing the new file fails at its rename.
     const auto file = sheet.harness.dataFolder() / "library.json";
     std::filesystem::remove(file);
@@ -95,7 +95,7 @@ TEST(ProjectCreation, AFailureKeepsTheSheetOpenWithTheNameAndSaysWhyInTheErrorMe
     ASSERT_TRUE(model.errorMessage().has_value());
     EXPECT_TRUE(model.errorMessage()->ends_with(std::string(": ") + std::strerror(EISDIR))) << *model.errorMessage();
     EXPECT_TRUE(model.libraryState().projects.empty());
-    EXPECT_EQ(model.selectedProjectID(), preset);
+    EXPECT_EQ(model.newMeeting().selectedProjectID(), preset);
 
     // Once the file can be written again, the same sheet succeeds.
     std::filesystem::remove_all(file);
@@ -117,7 +117,7 @@ TEST(ProjectCreation, WithoutALibraryTheErrorSaysSoAndNothingChanges) {
     state.createProject();
     EXPECT_EQ(model.errorMessage(), "Bibliothek nicht verfügbar.");
     EXPECT_TRUE(state.showProject());
-    EXPECT_EQ(model.selectedProjectID(), std::nullopt);
+    EXPECT_EQ(model.newMeeting().selectedProjectID(), std::nullopt);
     EXPECT_TRUE(model.libraryState().projects.empty());
     EXPECT_EQ(fileContent(harness.dataFolder() / "library.json"), "{");
 }

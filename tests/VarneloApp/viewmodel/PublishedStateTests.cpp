@@ -1,6 +1,7 @@
 #include "RecorderHarness.hpp"
 
 #include "MeetingCore/MeetingError.hpp"
+#include "VarneloApp/viewmodel/DurationText.hpp"
 
 #include <gtest/gtest.h>
 
@@ -46,15 +47,15 @@ TEST(RecorderPublishedState, EachSetterAnnouncesItsOwnGroupOnlyWhenTheValueChang
         RecorderChange group;
     };
     const Case cases[] = {
-        {"selectedApplication", [&] { model.setSelectedApplication(4711); }, RecorderChange::sources},
-        {"selectedMicrophone", [&] { model.setSelectedMicrophone("usb-mikrofon"); }, RecorderChange::sources},
-        {"meetingTitle", [&] { model.setMeetingTitle("Planung"); }, RecorderChange::newMeeting},
-        {"consentConfirmed", [&] { model.setConsentConfirmed(true); }, RecorderChange::newMeeting},
-        {"newMeetingMetadata", [&] { model.setNewMeetingMetadata(metadata); }, RecorderChange::newMeeting},
-        {"selectedProjectID", [&] { model.setSelectedProjectID(project); }, RecorderChange::newMeeting},
-        {"previewSuppressed", [&] { model.setPreviewSuppressed(true); }, RecorderChange::recording},
+        {"selectedApplication", [&] { model.sources().setSelectedApplication(4711); }, RecorderChange::sources},
+        {"selectedMicrophone", [&] { model.sources().setSelectedMicrophone("usb-mikrofon"); }, RecorderChange::sources},
+        {"meetingTitle", [&] { model.newMeeting().setMeetingTitle("Planung"); }, RecorderChange::newMeeting},
+        {"consentConfirmed", [&] { model.newMeeting().setConsentConfirmed(true); }, RecorderChange::newMeeting},
+        {"newMeetingMetadata", [&] { model.newMeeting().setNewMeetingMetadata(metadata); }, RecorderChange::newMeeting},
+        {"selectedProjectID", [&] { model.newMeeting().setSelectedProjectID(project); }, RecorderChange::newMeeting},
+        {"previewSuppressed", [&] { model.recording().setPreviewSuppressed(true); }, RecorderChange::recording},
         {"status", [&] { model.setStatus("Bereit."); }, RecorderChange::messages},
-        {"summaryDraft", [&] { model.setSummaryDraft(project, "Kurz bitte"); }, RecorderChange::drafts},
+        {"summaryDraft", [&] { model.drafts().setSummaryDraft(project, "Kurz bitte"); }, RecorderChange::drafts},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -64,15 +65,15 @@ TEST(RecorderPublishedState, EachSetterAnnouncesItsOwnGroupOnlyWhenTheValueChang
         c.set();
         EXPECT_EQ(changes.taken(), (std::map<RecorderChange, int>{}));
     }
-    EXPECT_EQ(model.selectedApplication(), 4711);
-    EXPECT_EQ(model.selectedMicrophone(), "usb-mikrofon");
-    EXPECT_EQ(model.meetingTitle(), "Planung");
-    EXPECT_TRUE(model.consentConfirmed());
-    EXPECT_EQ(model.newMeetingMetadata(), metadata);
-    EXPECT_EQ(model.selectedProjectID(), project);
-    EXPECT_TRUE(model.previewSuppressed());
+    EXPECT_EQ(model.sources().selectedApplication(), 4711);
+    EXPECT_EQ(model.sources().selectedMicrophone(), "usb-mikrofon");
+    EXPECT_EQ(model.newMeeting().meetingTitle(), "Planung");
+    EXPECT_TRUE(model.newMeeting().consentConfirmed());
+    EXPECT_EQ(model.newMeeting().newMeetingMetadata(), metadata);
+    EXPECT_EQ(model.newMeeting().selectedProjectID(), project);
+    EXPECT_TRUE(model.recording().previewSuppressed());
     EXPECT_EQ(model.status(), "Bereit.");
-    EXPECT_EQ(model.summaryDrafts().at(project), "Kurz bitte");
+    EXPECT_EQ(model.drafts().summaryDrafts().at(project), "Kurz bitte");
 
     // Dismissing messages: only when there is one.
     harness.applicationsError = std::make_exception_ptr(MeetingError::invalidData("Kein Soundserver."));
@@ -101,9 +102,9 @@ TEST(RecorderPublishedState, TheTrackLineCountsTheChosenInputs) {
         {0, "local.varnelo.audio-off", "Mindestens einen Toneingang auswählen"},
     };
     for (const Case& c : cases) {
-        model.setSelectedApplication(c.application);
-        model.setSelectedMicrophone(c.microphone);
-        EXPECT_EQ(model.trackDescription(), c.text) << c.application << " " << c.microphone;
+        model.sources().setSelectedApplication(c.application);
+        model.sources().setSelectedMicrophone(c.microphone);
+        EXPECT_EQ(model.sources().trackDescription(), c.text) << c.application << " " << c.microphone;
     }
 }
 
@@ -134,16 +135,17 @@ void hangPreviewUntilRestartIsRequired(RecorderHarness& harness) {
 TEST(RecorderPublishedState, StartAndPreviewAreOfferedOnlyInTheRightSituations) {
     const Situation situations[] = {
         {"ready", [](RecorderHarness&) {}, true, true},
-        {"no consent", [](RecorderHarness& h) { h.model().setConsentConfirmed(false); }, false, true},
+        {"no consent", [](RecorderHarness& h) { h.model().newMeeting().setConsentConfirmed(false); }, false, true},
         {"no input",
          [](RecorderHarness& h) {
-             h.model().setSelectedApplication(0);
-             h.model().setSelectedMicrophone("local.varnelo.audio-off");
+             h.model().sources().setSelectedApplication(0);
+             h.model().sources().setSelectedMicrophone("local.varnelo.audio-off");
          },
          false, true},
-        {"only the microphone", [](RecorderHarness& h) { h.model().setSelectedApplication(0); }, true, true},
-        {"preview suppressed", [](RecorderHarness& h) { h.model().setPreviewSuppressed(true); }, true, false},
-        {"busy with a refresh", [](RecorderHarness& h) { h.model().refreshSources(); }, false, false},
+        {"only the microphone", [](RecorderHarness& h) { h.model().sources().setSelectedApplication(0); }, true, true},
+        {"preview suppressed", [](RecorderHarness& h) { h.model().recording().setPreviewSuppressed(true); }, true,
+         false},
+        {"busy with a refresh", [](RecorderHarness& h) { h.model().sources().refreshSources(); }, false, false},
         {"preview requires a restart", hangPreviewUntilRestartIsRequired, false, false},
     };
     for (const Situation& s : situations) {
@@ -152,10 +154,10 @@ TEST(RecorderPublishedState, StartAndPreviewAreOfferedOnlyInTheRightSituations) 
         harness.previewCapturesAnswerAtOnce = false;
         auto& model = harness.make();
         ASSERT_TRUE(harness.refreshSources());
-        model.setConsentConfirmed(true);
+        model.newMeeting().setConsentConfirmed(true);
         s.arrange(harness);
-        EXPECT_EQ(model.canStart(), s.canStart);
-        EXPECT_EQ(model.canPreview(), s.canPreview);
+        EXPECT_EQ(model.recording().canStart(), s.canStart);
+        EXPECT_EQ(model.recording().canPreview(), s.canPreview);
     }
 }
 
@@ -189,9 +191,9 @@ TEST(RecorderPublishedState, WithoutStorageOrLibraryNothingStartsAndWithoutListe
         if (c.refresh) {
             ASSERT_TRUE(harness.refreshSources());
         }
-        model.setConsentConfirmed(true);
-        EXPECT_EQ(model.canStart(), c.canStart);
-        EXPECT_EQ(model.canPreview(), c.canPreview);
+        model.newMeeting().setConsentConfirmed(true);
+        EXPECT_EQ(model.recording().canStart(), c.canStart);
+        EXPECT_EQ(model.recording().canPreview(), c.canPreview);
     }
 }
 
@@ -215,7 +217,7 @@ TEST(RecorderPublishedState, TimeShowsWholeSecondsAsHoursMinutesAndSeconds) {
         {std::numeric_limits<double>::quiet_NaN(), "00:00:00"},
     };
     for (const auto& [seconds, text] : cases) {
-        EXPECT_EQ(RecorderViewModel::time(seconds), text) << seconds;
+        EXPECT_EQ(durationText(seconds), text) << seconds;
     }
 }
 

@@ -54,28 +54,31 @@ TEST(RecorderConstruction, FirstStartMakesThePrivateDataFolderWithItsLockMeeting
 
     // Everything published starts at its initial value.
     EXPECT_EQ(model.libraryState(), LibrarySnapshot());
-    EXPECT_EQ(model.applications(),
+    EXPECT_EQ(model.sources().applications(),
               (std::vector<CaptureApplication>{CaptureApplication::off(), CaptureApplication::systemOutput()}));
-    EXPECT_FALSE(model.sourcesLoaded());
-    EXPECT_TRUE(model.microphones().empty());
-    EXPECT_EQ(model.selectedApplication(), -1);
-    EXPECT_EQ(model.selectedMicrophone(), "");
-    EXPECT_EQ(model.meetingTitle(), "");
-    EXPECT_EQ(model.newMeetingMetadata(), MeetingMetadata{});
-    EXPECT_FALSE(model.newMeetingMetadata().transcriptionPhrases.has_value());
-    EXPECT_FALSE(model.consentConfirmed());
-    EXPECT_EQ(model.selectedProjectID(), std::nullopt);
-    EXPECT_EQ(model.audioRetention(), AudioRetentionPolicy{});
-    EXPECT_FALSE(model.isRecording() || model.isPaused() || model.isMuted() || model.isBusy() || model.isStarting() ||
-                 model.isStopping() || model.previewSuppressed() || model.audioRestartRequired() || model.hasCapture());
-    EXPECT_EQ(model.activeSessionID(), std::nullopt);
+    EXPECT_FALSE(model.sources().sourcesLoaded());
+    EXPECT_TRUE(model.sources().microphones().empty());
+    EXPECT_EQ(model.sources().selectedApplication(), -1);
+    EXPECT_EQ(model.sources().selectedMicrophone(), "");
+    EXPECT_EQ(model.newMeeting().meetingTitle(), "");
+    EXPECT_EQ(model.newMeeting().newMeetingMetadata(), MeetingMetadata{});
+    EXPECT_FALSE(model.newMeeting().newMeetingMetadata().transcriptionPhrases.has_value());
+    EXPECT_FALSE(model.newMeeting().consentConfirmed());
+    EXPECT_EQ(model.newMeeting().selectedProjectID(), std::nullopt);
+    EXPECT_EQ(model.retention().policy(), AudioRetentionPolicy{});
+    EXPECT_FALSE(model.recording().isRecording() || model.recording().isPaused() || model.recording().isMuted() ||
+                 model.recording().isBusy() || model.recording().isStarting() || model.recording().isStopping() ||
+                 model.recording().previewSuppressed() || model.recording().audioRestartRequired() ||
+                 model.recording().hasCapture());
+    EXPECT_EQ(model.recording().activeSessionID(), std::nullopt);
     EXPECT_EQ(model.status(), "Quellen laden, Anwendung wählen und Aufnahme freigeben.");
-    EXPECT_EQ(model.detailAutosaveDelay(), RecorderHarness::autosaveDelay);
-    EXPECT_TRUE(model.noteDrafts().empty() && model.metadataDrafts().empty() && model.summaryDrafts().empty() &&
-                model.automaticallySavedMeetings().empty());
-    EXPECT_EQ(model.microphoneLevel() + model.meetingLevel() + model.microphoneSavedUntil() + model.meetingSavedUntil(),
+    EXPECT_EQ(model.drafts().detailAutosaveDelay(), RecorderHarness::autosaveDelay);
+    EXPECT_TRUE(model.drafts().noteDrafts().empty() && model.drafts().metadataDrafts().empty() &&
+                model.drafts().summaryDrafts().empty() && model.drafts().automaticallySavedMeetings().empty());
+    EXPECT_EQ(model.recording().microphoneLevel() + model.recording().meetingLevel() +
+                  model.recording().microphoneSavedUntil() + model.recording().meetingSavedUntil(),
               0.0);
-    EXPECT_EQ(model.savedChunks() + model.recoveredChunks(), 0);
+    EXPECT_EQ(model.recording().savedChunks() + model.recovery().recoveredChunks(), 0);
 }
 
 TEST(RecorderConstruction, AFolderGivenByTheAppIsCreatedWithItsMissingParentsAndTheSavedChoiceIsNotAsked) {
@@ -103,17 +106,17 @@ TEST(RecorderConstruction, ASecondViewModelOnTheSameFolderRunsOnWithoutStorage) 
     EXPECT_TRUE(model.libraryState().meetings.empty());
 
     // The app stays usable: nothing can be recorded or changed, and each action says why.
-    model.setConsentConfirmed(true);
-    EXPECT_FALSE(model.canStart());
+    model.newMeeting().setConsentConfirmed(true);
+    EXPECT_FALSE(model.recording().canStart());
     EXPECT_TRUE(second.refreshSources());
-    EXPECT_TRUE(model.sourcesLoaded());
-    EXPECT_FALSE(model.canPreview());
+    EXPECT_TRUE(model.sources().sourcesLoaded());
+    EXPECT_FALSE(model.recording().canPreview());
     EXPECT_FALSE(model.editMeeting(first.model().libraryState().meetings[0].id, [](MeetingEntry& entry) {
         entry.pinned = true;
     }));
     EXPECT_EQ(model.errorMessage(), "Bibliothek nicht verfügbar.");
     EXPECT_EQ(model.saveCustomFields({}), "Bibliothek nicht verfügbar.");
-    EXPECT_EQ(model.nextAutomaticTitle(), std::nullopt);
+    EXPECT_EQ(model.titles().nextAutomaticTitle(), std::nullopt);
 
     // The first one keeps its lock and its library file is untouched.
     EXPECT_EQ(storageOf(first.model()), (Storage{true, true, true}));
@@ -140,8 +143,8 @@ TEST(RecorderConstruction, ADamagedLibraryLeavesTheStoresOpenButNothingToRecordI
         EXPECT_TRUE(model.errorMessage()->starts_with(c.message)) << *model.errorMessage();
         EXPECT_EQ(storageOf(model), (Storage{true, true, false}));
         EXPECT_EQ(model.libraryState(), LibrarySnapshot());
-        model.setConsentConfirmed(true);
-        EXPECT_FALSE(model.canStart());
+        model.newMeeting().setConsentConfirmed(true);
+        EXPECT_FALSE(model.recording().canStart());
         // The damaged file stays as it was for the user to look at.
         EXPECT_EQ(fileContent(harness.dataFolder() / "library.json"), c.content);
     }
@@ -168,21 +171,21 @@ TEST(RecorderConstruction, TheLibraryLoadsInTheBackgroundAndRecordingWaitsForIt)
             harness.seedLibrary([](LibrarySnapshot& snapshot) { snapshot.meetings.push_back(entryTitled("Planung")); });
         }
         auto& model = harness.makeLoading(harness.dataFolder());
-        model.setConsentConfirmed(true);
+        model.newMeeting().setConsentConfirmed(true);
 
         EXPECT_TRUE(model.isLibraryLoading());
         EXPECT_EQ(model.library(), nullptr);
         EXPECT_FALSE(model.startupFailure());
-        EXPECT_FALSE(model.canStart());
+        EXPECT_FALSE(model.recording().canStart());
         bool ended = false;
-        model.start([&] { ended = true; });
+        model.recording().start([&] { ended = true; });
         EXPECT_TRUE(ended) << "a start while the library loads is refused at once";
         EXPECT_TRUE(harness.captures.empty());
 
         ASSERT_TRUE(harness.runUntil([&] { return !model.isLibraryLoading(); }));
         EXPECT_EQ(model.libraryState().meetings.size(), c.meetings);
         EXPECT_EQ(model.library() != nullptr, !c.failure);
-        EXPECT_EQ(model.canStart(), !c.failure);
+        EXPECT_EQ(model.recording().canStart(), !c.failure);
         ASSERT_EQ(model.startupFailure().has_value(), c.failure.has_value());
         if (c.failure) {
             EXPECT_TRUE(model.startupFailure()->starts_with(*c.failure)) << *model.startupFailure();
@@ -209,7 +212,7 @@ TEST(RecorderConstruction, ADamagedRetentionSettingKeepsAudioForeverAndWarns) {
 
         ASSERT_TRUE(model.warning().has_value());
         EXPECT_TRUE(model.warning()->starts_with(c.warning)) << *model.warning();
-        EXPECT_EQ(model.audioRetention().days, std::nullopt);
+        EXPECT_EQ(model.retention().policy().days, std::nullopt);
         EXPECT_EQ(model.errorMessage(), std::nullopt);
         EXPECT_EQ(storageOf(model), (Storage{true, true, true}));
     }
@@ -251,11 +254,11 @@ TEST(RecorderConstruction, ASavedFolderThatFailsItsCheckIsNotOpenedButItsRetenti
         EXPECT_EQ(model.root(), folder);
         EXPECT_EQ(model.errorMessage(), c.message);
         EXPECT_EQ(storageOf(model), (Storage{false, false, false}));
-        EXPECT_EQ(model.audioRetention().days, c.retentionDays);
-        model.setConsentConfirmed(true);
-        EXPECT_FALSE(model.canStart());
+        EXPECT_EQ(model.retention().policy().days, c.retentionDays);
+        model.newMeeting().setConsentConfirmed(true);
+        EXPECT_FALSE(model.recording().canStart());
         EXPECT_TRUE(harness.refreshSources());
-        EXPECT_FALSE(model.canPreview());
+        EXPECT_FALSE(model.recording().canPreview());
         // Neither the chosen folder nor the default one is touched: no lock, no stores.
         EXPECT_EQ(treeOf(), before);
         EXPECT_FALSE(std::filesystem::exists(harness.temp / "home/.local/share/Varnelo"));

@@ -73,7 +73,7 @@ bool RecorderHarness::runUntil(const std::function<bool()>& done, std::chrono::m
 
 bool RecorderHarness::refreshSources() {
     bool ended = false;
-    model_->refreshSources([&ended] { ended = true; });
+    model_->sources().refreshSources([&ended] { ended = true; });
     return runUntil([&ended] { return ended; });
 }
 

@@ -102,13 +102,13 @@ TEST(RecordingControls, FollowTheRecordersFlags) {
 TEST(RecordingControls, FollowARecordingThroughPauseMuteAFailedStopAndItsRetry) {
     RecorderHarness harness;
     auto& model = RecordingSteps::ready(harness);
-    model.setSelectedMicrophone("");
+    model.sources().setSelectedMicrophone("");
     harness.capturesAnswerAtOnce = false;
-    model.start();
+    model.recording().start();
     harness.main.runUntilIdle();
     RecordingSteps::answerPreviews(harness);
     const auto stateNow = [&] {
-        const Uuid meeting = model.activeSessionID().value_or(Uuid());
+        const Uuid meeting = model.recording().activeSessionID().value_or(Uuid());
         const MeetingEntry* entry = model.libraryState().meeting(meeting);
         return Controls::State::of(model, entry ? entry->chunkCount : 0);
     };
@@ -120,7 +120,7 @@ TEST(RecordingControls, FollowARecordingThroughPauseMuteAFailedStopAndItsRetry) 
     FakeRecordingCapture& capture = *harness.capture();
     RecordingSteps::answerAll(harness, capture);
     capture.answerAtOnce = true;
-    ASSERT_TRUE(model.isRecording());
+    ASSERT_TRUE(model.recording().isRecording());
     capture.commit(AudioSource::microphone, 0, 10);
     capture.commit(AudioSource::meeting, 0, 10);
     harness.main.runUntilIdle();
@@ -129,17 +129,17 @@ TEST(RecordingControls, FollowARecordingThroughPauseMuteAFailedStopAndItsRetry) 
     EXPECT_EQ(Controls::chunkText(stateNow()), "2 Abschnitte gesichert");
     EXPECT_EQ(Controls::microphoneMeter(stateNow()).saved, 10);
 
-    RecordingSteps::toggle(harness, &RecorderViewModel::togglePause);
+    RecordingSteps::toggle(harness, &RecordingSession::togglePause);
     EXPECT_EQ(Controls::title(stateNow()), "Aufnahme pausiert");
     EXPECT_EQ(Controls::pauseButton(stateNow()).title, "Fortsetzen");
-    RecordingSteps::toggle(harness, &RecorderViewModel::togglePause);
-    RecordingSteps::toggle(harness, &RecorderViewModel::toggleMute);
+    RecordingSteps::toggle(harness, &RecordingSession::togglePause);
+    RecordingSteps::toggle(harness, &RecordingSession::toggleMute);
     EXPECT_EQ(Controls::muteButton(stateNow()).title, "Mikrofon an");
     EXPECT_TRUE(Controls::microphoneMeter(stateNow()).muted);
 
     // The system does not confirm the stop: the capture stays, and the panel offers the retry.
     capture.answerAtOnce = false;
-    model.stop();
+    model.recording().stop();
     EXPECT_FALSE(Controls::rowEnabled(stateNow()));
     harness.main.advance(5s);
     capture.answer(std::make_exception_ptr(AudioDeadlineError("Beenden wurde nicht bestätigt.")));
@@ -150,7 +150,7 @@ TEST(RecordingControls, FollowARecordingThroughPauseMuteAFailedStopAndItsRetry) 
 
     capture.answerAtOnce = true;
     EXPECT_TRUE(RecordingSteps::stop(harness));
-    EXPECT_EQ(model.activeSessionID(), std::nullopt);
+    EXPECT_EQ(model.recording().activeSessionID(), std::nullopt);
     EXPECT_EQ(Controls::row(stateNow()), Row::nothing);
 }
 

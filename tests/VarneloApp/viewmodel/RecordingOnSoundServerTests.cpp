@@ -43,7 +43,11 @@ protected:
     bool savedUntil(double seconds, std::chrono::seconds limit) {
         auto& model = harness.model();
         return harness.runUntil(
-            [&] { return model.microphoneSavedUntil() >= seconds && model.meetingSavedUntil() >= seconds; }, limit);
+            [&] {
+                return model.recording().microphoneSavedUntil() >= seconds &&
+                       model.recording().meetingSavedUntil() >= seconds;
+            },
+            limit);
     }
     // Runs the main thread for a while of real time, as audio keeps coming.
     void keepRunning(std::chrono::milliseconds duration) { harness.runUntil([] { return false; }, duration); }
@@ -80,7 +84,7 @@ TEST_F(RecordingOnSoundServer, AnApplicationAndTheMicrophoneAreRecordedPausedMut
 
     auto& model = steps::ready(harness);
     const auto browserListed = [&] {
-        const auto& listed = model.applications();
+        const auto& listed = model.sources().applications();
         return std::any_of(listed.begin(), listed.end(),
                            [&](const CaptureApplication& application) { return application.id == browser.pid(); });
     };
@@ -90,10 +94,10 @@ TEST_F(RecordingOnSoundServer, AnApplicationAndTheMicrophoneAreRecordedPausedMut
         if (!browserListed()) keepRunning(100ms);
     }
     ASSERT_TRUE(browserListed());
-    model.setSelectedApplication(browser.pid());
+    model.sources().setSelectedApplication(browser.pid());
     ASSERT_TRUE(steps::start(harness));
-    ASSERT_TRUE(model.isRecording()) << model.errorMessage().value_or("");
-    const Uuid meeting = *model.activeSessionID();
+    ASSERT_TRUE(model.recording().isRecording()) << model.errorMessage().value_or("");
+    const Uuid meeting = *model.recording().activeSessionID();
 
     ASSERT_TRUE(savedUntil(130, 240s));
     // The complete minutes of each track are queued while the recording runs: two of each once
@@ -106,18 +110,18 @@ TEST_F(RecordingOnSoundServer, AnApplicationAndTheMicrophoneAreRecordedPausedMut
         40s))
         << "queued " << steps::jobIDs(harness, meeting).size() << " windows";
 
-    steps::toggle(harness, &RecorderViewModel::togglePause);
-    ASSERT_TRUE(model.isPaused());
+    steps::toggle(harness, &RecordingSession::togglePause);
+    ASSERT_TRUE(model.recording().isPaused());
     keepRunning(2s);
-    steps::toggle(harness, &RecorderViewModel::togglePause);
-    ASSERT_FALSE(model.isPaused());
-    const double resumedAt = model.meetingSavedUntil();
-    ASSERT_TRUE(harness.runUntil([&] { return model.meetingSavedUntil() > resumedAt + 5; }, 30s));
-    steps::toggle(harness, &RecorderViewModel::toggleMute);
-    ASSERT_TRUE(model.isMuted());
+    steps::toggle(harness, &RecordingSession::togglePause);
+    ASSERT_FALSE(model.recording().isPaused());
+    const double resumedAt = model.recording().meetingSavedUntil();
+    ASSERT_TRUE(harness.runUntil([&] { return model.recording().meetingSavedUntil() > resumedAt + 5; }, 30s));
+    steps::toggle(harness, &RecordingSession::toggleMute);
+    ASSERT_TRUE(model.recording().isMuted());
     // Two more chunks of the meeting track: at least ten seconds without the microphone.
-    const double mutedAt = model.meetingSavedUntil();
-    ASSERT_TRUE(harness.runUntil([&] { return model.meetingSavedUntil() > mutedAt + 15; }, 40s));
+    const double mutedAt = model.recording().meetingSavedUntil();
+    ASSERT_TRUE(harness.runUntil([&] { return model.recording().meetingSavedUntil() > mutedAt + 15; }, 40s));
 
     ASSERT_TRUE(steps::stop(harness));
 
@@ -129,7 +133,7 @@ TEST_F(RecordingOnSoundServer, AnApplicationAndTheMicrophoneAreRecordedPausedMut
     EXPECT_EQ(entry->state, "completed");
     EXPECT_EQ(entry->chunkCount, static_cast<std::int64_t>(chunks.size()));
     EXPECT_EQ(entry->duration, end);
-    EXPECT_EQ(model.savedChunks(), entry->chunkCount);
+    EXPECT_EQ(model.recording().savedChunks(), entry->chunkCount);
     EXPECT_GT(end, 140);
     EXPECT_EQ(steps::events(harness, meeting),
               (std::vector<std::string>{"starting", "started", "paused", "resumed", "muted", "stopped"}));

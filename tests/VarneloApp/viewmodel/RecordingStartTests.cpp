@@ -60,27 +60,29 @@ TEST(RecordingStart, TurnsTheNewMeetingIntoARecordingSessionEntryAndRunningCaptu
         SCOPED_TRACE(c.title);
         RecorderHarness harness;
         auto& model = steps::ready(harness);
-        model.setMeetingTitle(c.title);
-        model.setSelectedMicrophone(c.microphone);
+        model.newMeeting().setMeetingTitle(c.title);
+        model.sources().setSelectedMicrophone(c.microphone);
         MeetingMetadata details;
         details.participants = {"Anna", "Ben"};
         details.transcriptionPhrases = std::vector<std::string>{"Varnelo", "Acme"};
-        model.setNewMeetingMetadata(details);
+        model.newMeeting().setNewMeetingMetadata(details);
 
         const auto lines = statusLines(model, [&] { ASSERT_TRUE(steps::start(harness)); });
 
         EXPECT_EQ(lines, (std::vector<std::string>{stoppingPreview, startingSource, recordingStatus}));
-        ASSERT_TRUE(model.activeSessionID());
-        const Uuid meeting = *model.activeSessionID();
-        EXPECT_TRUE(model.isRecording());
-        EXPECT_FALSE(model.isPaused() || model.isMuted() || model.isBusy() || model.isStarting());
-        EXPECT_TRUE(model.previewSuppressed()) << "the preview stays off until the new-meeting screen lets it run";
-        EXPECT_TRUE(model.hasCapture());
+        ASSERT_TRUE(model.recording().activeSessionID());
+        const Uuid meeting = *model.recording().activeSessionID();
+        EXPECT_TRUE(model.recording().isRecording());
+        EXPECT_FALSE(model.recording().isPaused() || model.recording().isMuted() || model.recording().isBusy() ||
+                     model.recording().isStarting());
+        EXPECT_TRUE(model.recording().previewSuppressed())
+            << "the preview stays off until the new-meeting screen lets it run";
+        EXPECT_TRUE(model.recording().hasCapture());
         EXPECT_EQ(harness.capture()->calls,
                   std::vector<std::string>{"start -1 " + (c.microphone.empty() ? std::string("-") : c.microphone)});
-        EXPECT_EQ(model.newMeetingMetadata(), MeetingMetadata()) << "details go with the meeting";
-        EXPECT_EQ(model.meetingTitle(), c.title);
-        EXPECT_TRUE(model.consentConfirmed());
+        EXPECT_EQ(model.newMeeting().newMeetingMetadata(), MeetingMetadata()) << "details go with the meeting";
+        EXPECT_EQ(model.newMeeting().meetingTitle(), c.title);
+        EXPECT_TRUE(model.newMeeting().consentConfirmed());
         EXPECT_EQ(model.inference().status(), "Audio wird gesichert. Die lokale KI startet nach Aufnahmeende.");
 
         const auto session =
@@ -110,20 +112,20 @@ TEST(RecordingStart, RefusesWithoutChangingAnythingWhenItCannotStartAndEndsSilen
     RecorderHarness harness;
     auto& model = harness.make();
     bool ended = false;
-    model.start([&] { ended = true; });
+    model.recording().start([&] { ended = true; });
     EXPECT_TRUE(ended) << "without consent the start ends at once";
-    EXPECT_FALSE(model.previewSuppressed());
-    EXPECT_FALSE(model.isBusy());
+    EXPECT_FALSE(model.recording().previewSuppressed());
+    EXPECT_FALSE(model.recording().isBusy());
     EXPECT_TRUE(harness.captures.empty());
 
-    model.setConsentConfirmed(true);
-    model.setSelectedApplication(4711);  // not in the list any more
+    model.newMeeting().setConsentConfirmed(true);
+    model.sources().setSelectedApplication(4711);  // not in the list any more
     model.setStatus("Vorher.");
     ASSERT_TRUE(steps::start(harness));
     EXPECT_EQ(model.status(), "Vorher.");
     EXPECT_FALSE(model.errorMessage());
-    EXPECT_FALSE(model.isBusy() || model.isStarting());
-    EXPECT_TRUE(model.previewSuppressed());
+    EXPECT_FALSE(model.recording().isBusy() || model.recording().isStarting());
+    EXPECT_TRUE(model.recording().previewSuppressed());
     EXPECT_TRUE(harness.captures.empty());
     EXPECT_TRUE(meetingFolders(harness).empty());
 }
@@ -133,22 +135,22 @@ TEST(RecordingStart, ASecondStartWhileOneRunsIsRefusedAndEveryWaiterHearsTheEnd)
     harness.capturesAnswerAtOnce = false;
     auto& model = steps::ready(harness);
     int ended = 0;
-    model.start([&] { ++ended; });
+    model.recording().start([&] { ++ended; });
     ASSERT_TRUE(harness.runUntil([&] { return harness.capture() && harness.capture()->unanswered() == 1; }));
-    EXPECT_TRUE(model.isStarting() && model.isBusy());
-    EXPECT_FALSE(model.canStart());
-    model.start([&] { ++ended; });
+    EXPECT_TRUE(model.recording().isStarting() && model.recording().isBusy());
+    EXPECT_FALSE(model.recording().canStart());
+    model.recording().start([&] { ++ended; });
     EXPECT_EQ(ended, 1) << "the second start ends at once";
     EXPECT_EQ(harness.captures.size(), 1u);
     bool waited = false;
-    model.whenStartEnded([&] { waited = true; });
+    model.recording().whenStartEnded([&] { waited = true; });
 
     harness.capture()->answer();
     ASSERT_TRUE(harness.runUntil([&] { return waited; }));
     EXPECT_EQ(ended, 2);
-    EXPECT_FALSE(model.isStarting());
-    EXPECT_TRUE(model.isRecording());
-    model.whenStartEnded([&] { ended = 10; });
+    EXPECT_FALSE(model.recording().isStarting());
+    EXPECT_TRUE(model.recording().isRecording());
+    model.recording().whenStartEnded([&] { ended = 10; });
     EXPECT_EQ(ended, 10) << "no start runs: at once";
 }
 
@@ -160,19 +162,19 @@ TEST(RecordingStart, APreviewThatDoesNotGoOffLeavesNoMeetingAndRefusesRecordingU
     // its stop, each up to the preview's own limit.
     model.preview().configure(true, CaptureApplication::systemOutputID, "");
     bool ended = false;
-    model.start([&] { ended = true; });
+    model.recording().start([&] { ended = true; });
     harness.main.advance(12s);
 
     EXPECT_TRUE(ended);
     EXPECT_EQ(model.errorMessage(), "Die Pegelvorschau konnte nicht beendet werden. Bitte App neu öffnen.");
     EXPECT_EQ(model.status(), stoppingPreview);
-    EXPECT_TRUE(model.audioRestartRequired());
+    EXPECT_TRUE(model.recording().audioRestartRequired());
     EXPECT_FALSE(model.preview().isEnabled());
     EXPECT_TRUE(meetingFolders(harness).empty());
     EXPECT_TRUE(model.libraryState().meetings.empty());
     EXPECT_TRUE(harness.captures.empty());
-    EXPECT_FALSE(model.canStart());
-    EXPECT_FALSE(model.canPreview());
+    EXPECT_FALSE(model.recording().canStart());
+    EXPECT_FALSE(model.recording().canPreview());
     steps::answerPreviews(harness);
 }
 
@@ -182,7 +184,7 @@ TEST(RecordingStart, APreviewThatNeedsARestartEndsTheStartWithItsOwnMessage) {
     auto& model = steps::ready(harness);
     model.preview().configure(true, CaptureApplication::systemOutputID, "");
     bool ended = false;
-    model.start([&] { ended = true; });
+    model.recording().start([&] { ended = true; });
     // The preview gives up on its start after its limit; its stops answer.
     harness.main.advance(10s);
     steps::answerPreviews(harness);
@@ -190,10 +192,10 @@ TEST(RecordingStart, APreviewThatNeedsARestartEndsTheStartWithItsOwnMessage) {
     ASSERT_TRUE(ended);
     ASSERT_TRUE(model.preview().requiresRestart());
     EXPECT_EQ(model.errorMessage(), model.preview().error());
-    EXPECT_FALSE(model.audioRestartRequired()) << "the preview itself refuses from now on";
+    EXPECT_FALSE(model.recording().audioRestartRequired()) << "the preview itself refuses from now on";
     EXPECT_EQ(model.status(), stoppingPreview);
     EXPECT_TRUE(meetingFolders(harness).empty());
-    EXPECT_FALSE(model.canStart());
+    EXPECT_FALSE(model.recording().canStart());
 }
 
 TEST(RecordingStart, CancellingWhileThePreviewGoesOffLeavesNoMeetingBehind) {
@@ -202,20 +204,20 @@ TEST(RecordingStart, CancellingWhileThePreviewGoesOffLeavesNoMeetingBehind) {
     auto& model = steps::ready(harness);
     model.preview().configure(true, CaptureApplication::systemOutputID, "");
     bool ended = false;
-    model.start([&] { ended = true; });
+    model.recording().start([&] { ended = true; });
     harness.main.advance(1s);
     ASSERT_FALSE(ended);
 
-    model.cancelStart();
+    model.recording().cancelStart();
     harness.main.runUntilIdle();
 
     EXPECT_TRUE(ended);
     EXPECT_EQ(model.errorMessage(), startCancelled);
     EXPECT_EQ(model.status(), preparationCancelled);
-    EXPECT_TRUE(model.previewSuppressed());
+    EXPECT_TRUE(model.recording().previewSuppressed());
     EXPECT_FALSE(model.preview().isEnabled());
-    EXPECT_FALSE(model.audioRestartRequired());
-    EXPECT_FALSE(model.isBusy() || model.isStarting());
+    EXPECT_FALSE(model.recording().audioRestartRequired());
+    EXPECT_FALSE(model.recording().isBusy() || model.recording().isStarting());
     EXPECT_TRUE(meetingFolders(harness).empty());
     EXPECT_TRUE(model.libraryState().meetings.empty());
     steps::answerPreviews(harness);
@@ -241,13 +243,13 @@ TEST(RecordingStart, FailuresBeforeTheEntryExistsKeepWhatWasWrittenAndNameTheRea
         SCOPED_TRACE(c.name);
         RecorderHarness harness;
         auto& model = steps::ready(harness);
-        model.setNewMeetingMetadata(c.details);
+        model.newMeeting().setNewMeetingMetadata(c.details);
         ASSERT_TRUE(steps::start(harness));
 
         EXPECT_EQ(model.errorMessage(), c.message);
         EXPECT_EQ(model.status(), startFailedStatus);
-        EXPECT_FALSE(model.activeSessionID());
-        EXPECT_FALSE(model.isRecording() || model.isBusy() || model.hasCapture());
+        EXPECT_FALSE(model.recording().activeSessionID());
+        EXPECT_FALSE(model.recording().isRecording() || model.recording().isBusy() || model.recording().hasCapture());
         EXPECT_TRUE(model.libraryState().meetings.empty());
         EXPECT_TRUE(harness.captures.empty());
         const auto folders = meetingFolders(harness);
@@ -257,7 +259,7 @@ TEST(RecordingStart, FailuresBeforeTheEntryExistsKeepWhatWasWrittenAndNameTheRea
         EXPECT_TRUE(std::filesystem::exists(folders[0] / "session.json"));
         EXPECT_TRUE(std::filesystem::exists(folders[0] / "speech-configuration.json"));
         EXPECT_EQ(steps::events(harness, *Uuid::parse(folders[0].filename().string())), c.events);
-        EXPECT_EQ(model.newMeetingMetadata(), c.details) << "the details stay for the next attempt";
+        EXPECT_EQ(model.newMeeting().newMeetingMetadata(), c.details) << "the details stay for the next attempt";
     }
 }
 
@@ -286,19 +288,19 @@ TEST(RecordingStart, ACaptureThatDoesNotStartOrIsCancelledIsStoppedAndItsMeeting
         harness.capturesAnswerAtOnce = false;
         auto& model = steps::ready(harness);
         bool ended = false;
-        model.start([&] { ended = true; });
+        model.recording().start([&] { ended = true; });
         ASSERT_TRUE(harness.runUntil([&] { return harness.capture() && harness.capture()->unanswered() == 1; }));
         FakeRecordingCapture& capture = *harness.capture();
         capture.active = c.sourcesOpen;
         capture.hint = hint;
-        const Uuid meeting = *model.activeSessionID();
+        const Uuid meeting = *model.recording().activeSessionID();
         const AudioChunk early = capture.commit(AudioSource::meeting, 0, 2);
         harness.main.runUntilIdle();
 
         if (c.refusal) {
             capture.answer(c.refusal);
         } else if (c.cancel) {
-            model.cancelStart();
+            model.recording().cancelStart();
             harness.main.runUntilIdle();
             EXPECT_TRUE(capture.startCancellation.isCancelled()) << "the capture was asked to give up";
         } else {
@@ -312,15 +314,15 @@ TEST(RecordingStart, ACaptureThatDoesNotStartOrIsCancelledIsStoppedAndItsMeeting
         EXPECT_TRUE(ended);
         EXPECT_EQ(model.errorMessage(), c.message);
         EXPECT_EQ(model.status(), startFailedStatus);
-        EXPECT_EQ(model.audioRestartRequired(), c.restartRequired);
-        EXPECT_FALSE(model.hasCapture());
-        EXPECT_FALSE(model.activeSessionID());
-        EXPECT_FALSE(model.isRecording() || model.isBusy() || model.isStarting());
+        EXPECT_EQ(model.recording().audioRestartRequired(), c.restartRequired);
+        EXPECT_FALSE(model.recording().hasCapture());
+        EXPECT_FALSE(model.recording().activeSessionID());
+        EXPECT_FALSE(model.recording().isRecording() || model.recording().isBusy() || model.recording().isStarting());
         ASSERT_TRUE(steps::entry(harness, meeting));
         EXPECT_EQ(steps::entry(harness, meeting)->state, "failed");
         EXPECT_EQ(steps::events(harness, meeting), (std::vector<std::string>{"starting", "startFailed: " + c.message}));
         steps::expectRecovered(harness, {early});
-        EXPECT_EQ(model.canStart(), !c.restartRequired);
+        EXPECT_EQ(model.recording().canStart(), !c.restartRequired);
     }
 }
 
@@ -328,10 +330,10 @@ TEST(RecordingStart, ACaptureThatCannotEvenBeStoppedIsKeptForALaterStop) {
     RecorderHarness harness;
     harness.capturesAnswerAtOnce = false;
     auto& model = steps::ready(harness);
-    model.start();
+    model.recording().start();
     ASSERT_TRUE(harness.runUntil([&] { return harness.capture() && harness.capture()->unanswered() == 1; }));
     FakeRecordingCapture& capture = *harness.capture();
-    const Uuid meeting = *model.activeSessionID();
+    const Uuid meeting = *model.recording().activeSessionID();
     capture.answer(std::make_exception_ptr(MeetingError::invalidData("Das ausgewählte Mikrofon ist nicht verfügbar.")));
     harness.main.runUntilIdle();
     capture.answer(std::make_exception_ptr(AudioDeadlineError("Das System hat das Beenden der Audioquelle nicht bestätigt.")));
@@ -339,16 +341,16 @@ TEST(RecordingStart, ACaptureThatCannotEvenBeStoppedIsKeptForALaterStop) {
 
     EXPECT_EQ(model.warning(), "Audioabschluss erneut versuchen: Das System hat das Beenden der Audioquelle nicht bestätigt.");
     EXPECT_EQ(model.errorMessage(), "Das ausgewählte Mikrofon ist nicht verfügbar.");
-    EXPECT_TRUE(model.hasCapture());
-    EXPECT_EQ(model.activeSessionID(), meeting);
-    EXPECT_FALSE(model.isRecording() || model.isBusy());
-    EXPECT_FALSE(model.canStart()) << "a capture is still held";
+    EXPECT_TRUE(model.recording().hasCapture());
+    EXPECT_EQ(model.recording().activeSessionID(), meeting);
+    EXPECT_FALSE(model.recording().isRecording() || model.recording().isBusy());
+    EXPECT_FALSE(model.recording().canStart()) << "a capture is still held";
 
     capture.answerAtOnce = true;
     EXPECT_TRUE(steps::stop(harness));
-    EXPECT_FALSE(model.hasCapture());
-    EXPECT_FALSE(model.activeSessionID());
-    EXPECT_FALSE(model.consentConfirmed()) << "the next meeting needs a fresh confirmation";
+    EXPECT_FALSE(model.recording().hasCapture());
+    EXPECT_FALSE(model.recording().activeSessionID());
+    EXPECT_FALSE(model.newMeeting().consentConfirmed()) << "the next meeting needs a fresh confirmation";
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ namespace varnelo::test::RecordingSteps {
 // A view model ready to record (consent given, the whole system and the default microphone).
 inline RecorderViewModel& ready(RecorderHarness& harness) {
     auto& model = harness.make();
-    model.setConsentConfirmed(true);
+    model.newMeeting().setConsentConfirmed(true);
     return model;
 }
 
@@ -33,7 +33,7 @@ inline RecorderViewModel& ready(RecorderHarness& harness) {
 // at once unless the test said otherwise).
 inline bool start(RecorderHarness& harness) {
     bool ended = false;
-    harness.model().start([&ended] { ended = true; });
+    harness.model().recording().start([&ended] { ended = true; });
     return harness.runUntil([&ended] { return ended; });
 }
 
@@ -41,14 +41,14 @@ inline bool start(RecorderHarness& harness) {
 inline Uuid recording(RecorderHarness& harness) {
     auto& model = ready(harness);
     EXPECT_TRUE(start(harness));
-    EXPECT_TRUE(model.isRecording()) << model.errorMessage().value_or("");
-    return model.activeSessionID().value_or(Uuid());
+    EXPECT_TRUE(model.recording().isRecording()) << model.errorMessage().value_or("");
+    return model.recording().activeSessionID().value_or(Uuid());
 }
 
 // Stops and runs the main thread until the stop has ended; its result.
 inline bool stop(RecorderHarness& harness) {
     std::optional<bool> result;
-    harness.model().stop([&result](bool finalised) { result = finalised; });
+    harness.model().recording().stop([&result](bool finalised) { result = finalised; });
     EXPECT_TRUE(harness.runUntil([&result] { return result.has_value(); }));
     return result.value_or(false);
 }
@@ -59,9 +59,9 @@ inline bool libraryWritten(RecorderHarness& harness) {
 }
 
 // Pauses, resumes, mutes or unmutes, and runs the main thread until the switch has ended.
-inline void toggle(RecorderHarness& harness, void (RecorderViewModel::*change)(RecorderViewModel::Done)) {
+inline void toggle(RecorderHarness& harness, void (RecordingSession::*change)(RecordingSession::Done)) {
     bool ended = false;
-    (harness.model().*change)([&ended] { ended = true; });
+    (harness.model().recording().*change)([&ended] { ended = true; });
     EXPECT_TRUE(harness.runUntil([&ended] { return ended; }));
 }
 

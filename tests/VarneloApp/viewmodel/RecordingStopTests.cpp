@@ -40,17 +40,18 @@ TEST(RecordingStop, FinalisesTheMeetingFromWhatIsOnDiskAndHandsItToProcessing) {
     FakeRecordingCapture otherCapture(harness.main, [](const CaptureEvent&) {});
     otherCapture.recordInto(*model.store(), elsewhere, otherMeeting);
     otherCapture.commit(AudioSource::microphone, 0, 10);
-    steps::toggle(harness, &RecorderViewModel::togglePause);
-    ASSERT_TRUE(model.isPaused());
+    steps::toggle(harness, &RecordingSession::togglePause);
+    ASSERT_TRUE(model.recording().isPaused());
     EXPECT_TRUE(steps::stop(harness));
 
-    EXPECT_FALSE(model.hasCapture() || model.isRecording() || model.isPaused() || model.isMuted());
-    EXPECT_FALSE(model.isBusy() || model.isStopping());
-    EXPECT_FALSE(model.activeSessionID());
-    EXPECT_FALSE(model.consentConfirmed());
-    EXPECT_EQ(model.microphoneLevel() + model.meetingLevel(), 0);
+    EXPECT_FALSE(model.recording().hasCapture() || model.recording().isRecording() || model.recording().isPaused() ||
+                 model.recording().isMuted());
+    EXPECT_FALSE(model.recording().isBusy() || model.recording().isStopping());
+    EXPECT_FALSE(model.recording().activeSessionID());
+    EXPECT_FALSE(model.newMeeting().consentConfirmed());
+    EXPECT_EQ(model.recording().microphoneLevel() + model.recording().meetingLevel(), 0);
     EXPECT_EQ(model.status(), stoppedStatus);
-    EXPECT_EQ(model.savedChunks(), 9) << "the chunks found on disk";
+    EXPECT_EQ(model.recording().savedChunks(), 9) << "the chunks found on disk";
     const MeetingEntry* entry = steps::entry(harness, meeting);
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->state, "completed");
@@ -71,13 +72,13 @@ TEST(RecordingStop, FinalisesTheMeetingFromWhatIsOnDiskAndHandsItToProcessing) {
     EXPECT_EQ(model.inference().status(), "Sprachmodelle fehlen. Audio bleibt gesichert.")
         << "the processing controller looked for the new work";
     steps::expectRecovered(harness, reported);
-    EXPECT_EQ(model.microphoneSavedUntil(), 70) << "the meters keep what was saved";
+    EXPECT_EQ(model.recording().microphoneSavedUntil(), 70) << "the meters keep what was saved";
 
-    model.setConsentConfirmed(true);
+    model.newMeeting().setConsentConfirmed(true);
     ASSERT_TRUE(steps::start(harness));
-    EXPECT_EQ(model.savedChunks(), 0) << "the next recording counts afresh";
-    EXPECT_EQ(model.microphoneSavedUntil() + model.meetingSavedUntil(), 0);
-    EXPECT_NE(model.activeSessionID(), meeting);
+    EXPECT_EQ(model.recording().savedChunks(), 0) << "the next recording counts afresh";
+    EXPECT_EQ(model.recording().microphoneSavedUntil() + model.recording().meetingSavedUntil(), 0);
+    EXPECT_NE(model.recording().activeSessionID(), meeting);
 }
 
 TEST(RecordingStop, NothingToStopAndAStopThatAlreadyRunsAnswerAtOnce) {
@@ -86,16 +87,16 @@ TEST(RecordingStop, NothingToStopAndAStopThatAlreadyRunsAnswerAtOnce) {
     model.setStatus("Vorher.");
     EXPECT_TRUE(steps::stop(harness)) << "nothing recorded";
     EXPECT_EQ(model.status(), "Vorher.");
-    EXPECT_TRUE(model.consentConfirmed());
+    EXPECT_TRUE(model.newMeeting().consentConfirmed());
 
     steps::start(harness);
     harness.capture()->answerAtOnce = false;
     std::optional<bool> first;
-    model.stop([&](bool finalised) { first = finalised; });
+    model.recording().stop([&](bool finalised) { first = finalised; });
     harness.main.runUntilIdle();
-    ASSERT_TRUE(model.isStopping() && model.isBusy());
+    ASSERT_TRUE(model.recording().isStopping() && model.recording().isBusy());
     std::optional<bool> second;
-    model.stop([&](bool finalised) { second = finalised; });
+    model.recording().stop([&](bool finalised) { second = finalised; });
     EXPECT_EQ(second, false);
     harness.capture()->answer();
     ASSERT_TRUE(harness.runUntil([&] { return first.has_value(); }));
@@ -125,12 +126,12 @@ TEST(RecordingStop, AStopTheSystemDoesNotConfirmKeepsTheCaptureAndASecondStopFin
     auto& model = harness.model();
     FakeRecordingCapture& capture = *harness.capture();
     const AudioChunk saved = capture.commit(AudioSource::microphone, 0, 10);
-    steps::toggle(harness, &RecorderViewModel::toggleMute);
+    steps::toggle(harness, &RecordingSession::toggleMute);
     harness.main.runUntilIdle();
     capture.answerAtOnce = false;
     model.setStatus("Vorher.");
     std::optional<bool> result;
-    model.stop([&](bool finalised) { result = finalised; });
+    model.recording().stop([&](bool finalised) { result = finalised; });
     harness.main.advance(5s);
     capture.answer(std::make_exception_ptr(AudioDeadlineError(notConfirmed)));
     harness.main.runUntilIdle();
@@ -138,12 +139,12 @@ TEST(RecordingStop, AStopTheSystemDoesNotConfirmKeepsTheCaptureAndASecondStopFin
     EXPECT_EQ(result, false);
     EXPECT_EQ(model.errorMessage(), "Aufnahme gestoppt, Abschluss bitte prüfen: " + notConfirmed);
     EXPECT_EQ(model.status(), stopFailedStatus);
-    EXPECT_TRUE(model.hasCapture());
-    EXPECT_EQ(model.activeSessionID(), meeting);
-    EXPECT_TRUE(model.isMuted()) << "a failed stop leaves the switches";
-    EXPECT_FALSE(model.isRecording() || model.isBusy() || model.isStopping());
-    EXPECT_TRUE(model.consentConfirmed());
-    EXPECT_FALSE(model.canStart());
+    EXPECT_TRUE(model.recording().hasCapture());
+    EXPECT_EQ(model.recording().activeSessionID(), meeting);
+    EXPECT_TRUE(model.recording().isMuted()) << "a failed stop leaves the switches";
+    EXPECT_FALSE(model.recording().isRecording() || model.recording().isBusy() || model.recording().isStopping());
+    EXPECT_TRUE(model.newMeeting().consentConfirmed());
+    EXPECT_FALSE(model.recording().canStart());
     EXPECT_EQ(steps::entry(harness, meeting)->state, "interrupted");
     EXPECT_EQ(steps::events(harness, meeting).back(), "stopFailed: " + notConfirmed);
     EXPECT_EQ(count(harness, "SELECT count(*) FROM jobs WHERE session_id=?", meeting), 0)
@@ -152,7 +153,7 @@ TEST(RecordingStop, AStopTheSystemDoesNotConfirmKeepsTheCaptureAndASecondStopFin
     capture.answerAtOnce = true;
     EXPECT_TRUE(steps::stop(harness));
     EXPECT_EQ(capture.calls.back(), "stop");
-    EXPECT_FALSE(model.hasCapture() || model.isMuted());
+    EXPECT_FALSE(model.recording().hasCapture() || model.recording().isMuted());
     EXPECT_EQ(model.errorMessage(), "Aufnahme gestoppt, Abschluss bitte prüfen: " + notConfirmed)
         << "the earlier failure stays until something replaces it";
     EXPECT_EQ(steps::entry(harness, meeting)->state, "completed");
@@ -177,8 +178,8 @@ TEST(RecordingStop, AFinalisationThatCannotUpdateTheLibraryIsAFailedStop) {
 
     EXPECT_TRUE(model.errorMessage()->starts_with("Aufnahme gestoppt, Abschluss bitte prüfen: "));
     EXPECT_EQ(model.status(), stopFailedStatus);
-    EXPECT_TRUE(model.hasCapture());
-    EXPECT_EQ(model.savedChunks(), 1) << "what recovery found";
+    EXPECT_TRUE(model.recording().hasCapture());
+    EXPECT_EQ(model.recording().savedChunks(), 1) << "what recovery found";
     EXPECT_EQ(steps::events(harness, meeting).back().substr(0, 12), "stopFailed: ");
     steps::expectRecovered(harness, {saved});
 }

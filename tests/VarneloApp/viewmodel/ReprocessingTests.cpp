@@ -52,8 +52,9 @@ struct TranscribedMeeting {
     }
 
     bool reprocess() {
-        return awaitDone(harness,
-                         [&](RecorderViewModel::Done done) { harness.model().reprocessAudio(meeting, std::move(done)); });
+        return awaitDone(harness, [&](RecorderViewModel::Done done) {
+            harness.model().audio().reprocessAudio(meeting, std::move(done));
+        });
     }
 
     std::vector<std::string> versions() const {
@@ -78,12 +79,12 @@ TEST(Reprocessing, KeepsTheEarlierResultsAsAVersionAndQueuesTheJobsAgain) {
     // Vocabulary typed into the details but not saved yet.
     MeetingMetadata details;
     details.transcriptionPhrases = std::vector<std::string>{"Acme"};
-    model.setMetadataDraft(fixture.meeting, details);
+    model.drafts().setMetadataDraft(fixture.meeting, details);
 
     ASSERT_TRUE(fixture.reprocess());
 
     EXPECT_EQ(model.errorMessage(), std::nullopt);
-    EXPECT_FALSE(model.isBusy());
+    EXPECT_FALSE(model.recording().isBusy());
     EXPECT_EQ(model.inference().revision(), revision + 1);
     const auto versions = fixture.versions();
     ASSERT_EQ(versions.size(), 2u);
@@ -107,7 +108,7 @@ TEST(Reprocessing, KeepsTheEarlierResultsAsAVersionAndQueuesTheJobsAgain) {
     // The phrases were saved with the details before they were used.
     EXPECT_EQ(model.libraryState().meeting(fixture.meeting)->metadata->transcriptionPhrases,
               std::vector<std::string>{"Acme"});
-    EXPECT_TRUE(model.metadataDrafts().empty());
+    EXPECT_TRUE(model.drafts().metadataDrafts().empty());
 
     const int windows = 4;
     EXPECT_EQ(fixture.seed.database.jobStats(fixture.meeting), (std::map<std::string, int>{{"pending", windows}}));
@@ -137,7 +138,7 @@ TEST(Reprocessing, WithTheChosenModelMissingOnlyTheVersionFilesAreNew) {
     EXPECT_EQ(fixture.seed.database.jobStats(fixture.meeting), jobs);
     EXPECT_TRUE(fixture.events().empty());
     EXPECT_EQ(model.inference().revision(), revision);
-    EXPECT_FALSE(model.isBusy());
+    EXPECT_FALSE(model.recording().isBusy());
 }
 
 TEST(Reprocessing, RefusesWhenTheAudioOrTheQueueIsNotReadyAndPutsTheConfigurationBack) {
@@ -167,7 +168,7 @@ TEST(Reprocessing, RefusesWhenTheAudioOrTheQueueIsNotReadyAndPutsTheConfiguratio
              MeetingMetadata details;
              details.transcriptionPhrases.emplace();
              for (int index = 0; index < 101; ++index) details.transcriptionPhrases->push_back("Begriff " + std::to_string(index));
-             fixture.harness.model().setMetadataDraft(fixture.meeting, details);
+             fixture.harness.model().drafts().setMetadataDraft(fixture.meeting, details);
          },
          "Bitte Deutsch oder Automatisch, Stärke 1–3 und höchstens 100 Begriffe wählen.", false},
     };
@@ -192,7 +193,7 @@ TEST(Reprocessing, RefusesWhenTheAudioOrTheQueueIsNotReadyAndPutsTheConfiguratio
         EXPECT_EQ(SpeechConfiguration::forSession(fixture.meeting, fixture.seed.root), previous);
         EXPECT_EQ(fixture.versions().size(), example.versionWritten ? 2u : 0u);
         EXPECT_TRUE(fixture.events().empty());
-        EXPECT_FALSE(model.isBusy());
+        EXPECT_FALSE(model.recording().isBusy());
         if (!example.versionWritten) {
             EXPECT_EQ(fixture.seed.database.jobStats(fixture.meeting), jobs);
         }
@@ -207,11 +208,12 @@ TEST(Reprocessing, AMeetingWithoutAudioOrABusyModelIsLeftAlone) {
     fixture.seed.enter(SeededMeetings::entryOf(silent, MeetingEntry::failed, {}));
     auto& model = fixture.harness.make();
 
-    ASSERT_TRUE(awaitDone(fixture.harness, [&](RecorderViewModel::Done done) { model.reprocessAudio(silent, done); }));
+    ASSERT_TRUE(
+        awaitDone(fixture.harness, [&](RecorderViewModel::Done done) { model.audio().reprocessAudio(silent, done); }));
     EXPECT_FALSE(std::filesystem::exists(fixture.seed.folder(silent) / "Versions"));
 
     bool joined = false;
-    model.showFullAudio(fixture.meeting, [&] { joined = true; });
+    model.audio().showFullAudio(fixture.meeting, [&] { joined = true; });
     ASSERT_TRUE(fixture.reprocess());
     ASSERT_TRUE(fixture.harness.runUntil([&] { return joined; }));
     EXPECT_TRUE(fixture.versions().empty());

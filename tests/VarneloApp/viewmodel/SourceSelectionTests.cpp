@@ -115,13 +115,13 @@ TEST(SourceSelection, HintsMetersAndTheStatusLineFollowTheChosenInputs) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.trackDescription + " / " + c.microphone);
-        screen.model().setSelectedApplication(c.application);
-        screen.model().setSelectedMicrophone(c.microphone);
+        screen.model().sources().setSelectedApplication(c.application);
+        screen.model().sources().setSelectedMicrophone(c.microphone);
         EXPECT_EQ(sources.showsWholeSystemHint(), c.wholeSystemHint);
         EXPECT_EQ(sources.showsInPersonHint(), c.inPersonHint);
         EXPECT_EQ(sources.microphoneMeter().title, c.microphoneMeter);
         EXPECT_EQ(sources.meetingMeter().title, c.meetingMeter);
-        EXPECT_EQ(screen.model().trackDescription(), c.trackDescription);
+        EXPECT_EQ(screen.model().sources().trackDescription(), c.trackDescription);
     }
     // Both off: the status says so, whatever the preview does.
     EXPECT_EQ(sources.previewStatus(), "Beide Toneingänge sind aus.");
@@ -130,10 +130,10 @@ TEST(SourceSelection, HintsMetersAndTheStatusLineFollowTheChosenInputs) {
     EXPECT_EQ(sources.previewStatus(), "Beide Toneingänge sind aus.");
     screen.settle();
 
-    screen.model().setSelectedApplication(-1);
-    screen.model().setSelectedMicrophone("");
+    screen.model().sources().setSelectedApplication(-1);
+    screen.model().sources().setSelectedMicrophone("");
     EXPECT_EQ(sources.previewStatus(), "Die Pegelvorschau startet automatisch mit der gewählten Quelle.");
-    screen.model().setPreviewSuppressed(true);
+    screen.model().recording().setPreviewSuppressed(true);
     EXPECT_EQ(sources.previewStatus(), "Vorschau beendet. Mit „Quellen aktualisieren“ erneut starten.");
     screen.model().preview().configure(true, -1, "");
     EXPECT_EQ(sources.previewStatus(), "Audioquelle wird vorbereitet oder beendet …");
@@ -141,7 +141,7 @@ TEST(SourceSelection, HintsMetersAndTheStatusLineFollowTheChosenInputs) {
     EXPECT_EQ(sources.setupText(), "Audioquelle wird vorbereitet …");
     EXPECT_FALSE(sources.pickersEnabled());
     screen.settle();
-    screen.model().setPreviewSuppressed(false);
+    screen.model().recording().setPreviewSuppressed(false);
     ASSERT_TRUE(screen.model().preview().isRunning());
     EXPECT_EQ(sources.previewStatus(), "Pegelvorschau aktiv. Audio wird weder gespeichert noch transkribiert.");
     EXPECT_FALSE(sources.showsSetupRow());
@@ -151,7 +151,7 @@ TEST(SourceSelection, HintsMetersAndTheStatusLineFollowTheChosenInputs) {
     screen.harness.previewCaptures.back()->emit(CaptureEvent::level(AudioSource::microphone, 0.4));
     screen.settle();
     EXPECT_DOUBLE_EQ(sources.microphoneMeter().level, 0.4);
-    screen.model().setSelectedMicrophone(microphoneOff);
+    screen.model().sources().setSelectedMicrophone(microphoneOff);
     EXPECT_EQ(sources.microphoneMeter(), (PreviewMeter{"Mikrofon · Aus", 0}));
 }
 
@@ -183,14 +183,14 @@ TEST(SourceSelection, ThePreviewStartsWhenTheScreenAppearsAndOnceForEveryChangeO
 
     // A suppressed preview: a change of sources lifts the suppression, which allows previewing
     // again, and the preview starts once for both.
-    model.setPreviewSuppressed(true);
-    EXPECT_FALSE(model.canPreview());
+    model.recording().setPreviewSuppressed(true);
+    EXPECT_FALSE(model.recording().canPreview());
     EXPECT_EQ(startsAfter(screen, [&] { sources.chooseApplication(zoom.id); }), 1u);
-    EXPECT_FALSE(model.previewSuppressed());
+    EXPECT_FALSE(model.recording().previewSuppressed());
 
     // A refresh lifts a suppression too, but keeps the view model busy while it lists the
     // sources: the preview starts once, when it is done.
-    model.setPreviewSuppressed(true);
+    model.recording().setPreviewSuppressed(true);
     EXPECT_EQ(startsAfter(screen, [&] { ASSERT_TRUE(screen.harness.refreshSources()); }), 1u);
     EXPECT_TRUE(model.preview().isRunning());
     EXPECT_EQ(model.errorMessage(), std::nullopt);

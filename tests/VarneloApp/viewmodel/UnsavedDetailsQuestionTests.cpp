@@ -44,7 +44,7 @@ struct ThreeEntries {
 TEST(UnsavedDetailsQuestion, QuitsWithoutAskingWhenNothingDiffersFromTheLibrary) {
     ThreeEntries fixture;
     auto& model = fixture.harness.make();
-    model.setNoteDraft(fixture.meetings[0], "Gespeichert");
+    model.drafts().setNoteDraft(fixture.meetings[0], "Gespeichert");
     EXPECT_EQ(fixture.ask(), true);
     EXPECT_EQ(fixture.harness.dialogs.unsavedDetailsQuestions, 0);
 }
@@ -52,11 +52,11 @@ TEST(UnsavedDetailsQuestion, QuitsWithoutAskingWhenNothingDiffersFromTheLibrary)
 TEST(UnsavedDetailsQuestion, SavesInLibraryOrderAndStopsAtTheFirstMeetingThatCannotBeSaved) {
     ThreeEntries fixture;
     auto& model = fixture.harness.make();
-    model.setNoteDraft(fixture.meetings[0], "Erstes");
+    model.drafts().setNoteDraft(fixture.meetings[0], "Erstes");
     MeetingMetadata tooMany;
     tooMany.participants.assign(101, "Gast");
-    model.setMetadataDraft(fixture.meetings[1], tooMany);
-    model.setNoteDraft(fixture.meetings[2], "Drittes");
+    model.drafts().setMetadataDraft(fixture.meetings[1], tooMany);
+    model.drafts().setNoteDraft(fixture.meetings[2], "Drittes");
     fixture.harness.dialogs.unsavedDetailsAnswer = Answer::saveAndQuit;
 
     EXPECT_EQ(fixture.ask(), false);
@@ -65,13 +65,13 @@ TEST(UnsavedDetailsQuestion, SavesInLibraryOrderAndStopsAtTheFirstMeetingThatCan
     EXPECT_EQ(fixture.storedNotes(0), "Erstes");
     EXPECT_EQ(fixture.storedNotes(2), "Gespeichert");
     EXPECT_TRUE(model.errorMessage());
-    EXPECT_EQ(model.noteDrafts().count(fixture.meetings[2]), 1u);
+    EXPECT_EQ(model.drafts().noteDrafts().count(fixture.meetings[2]), 1u);
 }
 
 TEST(UnsavedDetailsQuestion, DiscardingQuitsWithTheDraftsUntouchedAndCancellingStays) {
     ThreeEntries fixture;
     auto& model = fixture.harness.make();
-    model.setNoteDraft(fixture.meetings[1], "Ungespeichert");
+    model.drafts().setNoteDraft(fixture.meetings[1], "Ungespeichert");
 
     fixture.harness.dialogs.unsavedDetailsAnswer = Answer::discard;
     EXPECT_EQ(fixture.ask(), true);
@@ -79,20 +79,20 @@ TEST(UnsavedDetailsQuestion, DiscardingQuitsWithTheDraftsUntouchedAndCancellingS
     EXPECT_EQ(fixture.ask(), false);
 
     EXPECT_EQ(fixture.storedNotes(1), "Gespeichert");
-    EXPECT_EQ(model.noteDrafts().at(fixture.meetings[1]), "Ungespeichert");
+    EXPECT_EQ(model.drafts().noteDrafts().at(fixture.meetings[1]), "Ungespeichert");
 }
 
 TEST(UnsavedDetailsQuestion, SavingEveryMeetingLetsTheAppQuit) {
     ThreeEntries fixture;
     auto& model = fixture.harness.make();
-    model.setNoteDraft(fixture.meetings[0], "Neu");
-    model.setNoteDraft(fixture.meetings[2], "Auch neu");
+    model.drafts().setNoteDraft(fixture.meetings[0], "Neu");
+    model.drafts().setNoteDraft(fixture.meetings[2], "Auch neu");
     fixture.harness.dialogs.unsavedDetailsAnswer = Answer::saveAndQuit;
 
     EXPECT_EQ(fixture.ask(), true);
     EXPECT_EQ(fixture.storedNotes(0), "Neu");
     EXPECT_EQ(fixture.storedNotes(2), "Auch neu");
-    EXPECT_TRUE(model.noteDrafts().empty());
+    EXPECT_TRUE(model.drafts().noteDrafts().empty());
 }
 
 }  // namespace

@@ -109,10 +109,10 @@ TEST(WorkspaceState, NewMeetingWhileIdleOpensAnEmptyNewMeetingScreenAndKeepsTheO
     Workspace workspace;
     WorkspaceState& state = *workspace.state;
     auto& model = workspace.model();
-    model.setMeetingTitle("Alte Eingabe");
-    model.setConsentConfirmed(true);
-    model.setSelectedProjectID(workspace.kunden);
-    model.setSelectedApplication(0);
+    model.newMeeting().setMeetingTitle("Alte Eingabe");
+    model.newMeeting().setConsentConfirmed(true);
+    model.newMeeting().setSelectedProjectID(workspace.kunden);
+    model.sources().setSelectedApplication(0);
     state.select(workspace.planung.id);
     ASSERT_NE(state.selectedMeeting(), nullptr);
     EXPECT_EQ(state.detailTitle(), "Planung");
@@ -121,18 +121,18 @@ TEST(WorkspaceState, NewMeetingWhileIdleOpensAnEmptyNewMeetingScreenAndKeepsTheO
     EXPECT_EQ(state.selection(), std::nullopt);
     EXPECT_EQ(state.selectedMeeting(), nullptr);
     EXPECT_EQ(state.detailTitle(), "Neues Meeting");
-    EXPECT_EQ(model.meetingTitle(), "");
-    EXPECT_FALSE(model.consentConfirmed());
-    EXPECT_EQ(model.selectedProjectID(), workspace.kunden);
-    EXPECT_EQ(model.selectedApplication(), 0);
+    EXPECT_EQ(model.newMeeting().meetingTitle(), "");
+    EXPECT_FALSE(model.newMeeting().consentConfirmed());
+    EXPECT_EQ(model.newMeeting().selectedProjectID(), workspace.kunden);
+    EXPECT_EQ(model.sources().selectedApplication(), 0);
 
     // In a project: preset and opened.
-    model.setConsentConfirmed(true);
+    model.newMeeting().setConsentConfirmed(true);
     state.select(workspace.retro.id);
     state.newMeeting(workspace.intern);
     EXPECT_EQ(state.selection(), std::nullopt);
-    EXPECT_FALSE(model.consentConfirmed());
-    EXPECT_EQ(model.selectedProjectID(), workspace.intern);
+    EXPECT_FALSE(model.newMeeting().consentConfirmed());
+    EXPECT_EQ(model.newMeeting().selectedProjectID(), workspace.intern);
     EXPECT_THAT(state.expandedProjects(), ElementsAre(workspace.intern));
 }
 
@@ -196,42 +196,42 @@ TEST(WorkspaceState, ARecordingThatStartsIsSelectedAndNewMeetingLeadsBackToItWhi
     auto& model = workspace.model();
     state.select(workspace.planung.id);
     EXPECT_EQ(state.recordingIndicator(), std::nullopt);
-    model.setConsentConfirmed(true);
-    model.setMeetingTitle("Kickoff");
+    model.newMeeting().setConsentConfirmed(true);
+    model.newMeeting().setMeetingTitle("Kickoff");
     ASSERT_TRUE(steps::start(workspace.harness));
-    ASSERT_TRUE(model.isRecording());
-    const Uuid recording = *model.activeSessionID();
+    ASSERT_TRUE(model.recording().isRecording());
+    const Uuid recording = *model.recording().activeSessionID();
     EXPECT_EQ(state.selection(), recording);
     EXPECT_EQ(state.detailTitle(), "Kickoff");
     EXPECT_EQ(state.recordingIndicator(), "Aufnahme läuft");
-    steps::toggle(workspace.harness, &RecorderViewModel::togglePause);
+    steps::toggle(workspace.harness, &RecordingSession::togglePause);
     EXPECT_EQ(state.recordingIndicator(), "Pausiert");
-    steps::toggle(workspace.harness, &RecorderViewModel::togglePause);
+    steps::toggle(workspace.harness, &RecordingSession::togglePause);
 
     // Another meeting opened; the indicator and "Neues Meeting" lead back, touching nothing else.
     state.select(workspace.retro.id);
     state.showRecordingMeeting();
     EXPECT_EQ(state.selection(), recording);
     state.select(workspace.retro.id);
-    model.setMeetingTitle("Nächstes");
+    model.newMeeting().setMeetingTitle("Nächstes");
     state.newMeeting();
     EXPECT_EQ(state.selection(), recording);
-    EXPECT_EQ(model.meetingTitle(), "Nächstes");
-    EXPECT_TRUE(model.consentConfirmed());
+    EXPECT_EQ(model.newMeeting().meetingTitle(), "Nächstes");
+    EXPECT_TRUE(model.newMeeting().consentConfirmed());
     state.newMeeting(workspace.intern);
     EXPECT_EQ(state.selection(), recording);
-    EXPECT_EQ(model.selectedProjectID(), std::nullopt);
+    EXPECT_EQ(model.newMeeting().selectedProjectID(), std::nullopt);
     EXPECT_TRUE(state.expandedProjects().empty());
 
     // A stop that fails keeps the capture: still the way back to that meeting.
     FakeRecordingCapture& capture = *workspace.harness.capture();
     capture.answerAtOnce = false;
-    model.stop();
+    model.recording().stop();
     workspace.harness.main.advance(5s);
     capture.answer(std::make_exception_ptr(AudioDeadlineError(CaptureService::stopNotConfirmed)));
     workspace.harness.main.runUntilIdle();
-    ASSERT_TRUE(model.hasCapture());
-    ASSERT_FALSE(model.isRecording());
+    ASSERT_TRUE(model.recording().hasCapture());
+    ASSERT_FALSE(model.recording().isRecording());
     EXPECT_EQ(state.recordingIndicator(), std::nullopt);
     state.select(workspace.retro.id);
     state.newMeeting();
@@ -240,11 +240,11 @@ TEST(WorkspaceState, ARecordingThatStartsIsSelectedAndNewMeetingLeadsBackToItWhi
     // Once stopped, the finished meeting stays selected.
     capture.answerAtOnce = true;
     EXPECT_TRUE(steps::stop(workspace.harness));
-    EXPECT_EQ(model.activeSessionID(), std::nullopt);
+    EXPECT_EQ(model.recording().activeSessionID(), std::nullopt);
     EXPECT_EQ(state.selection(), recording);
     state.newMeeting();
     EXPECT_EQ(state.selection(), std::nullopt);
-    EXPECT_EQ(model.meetingTitle(), "");
+    EXPECT_EQ(model.newMeeting().meetingTitle(), "");
 }
 
 TEST(MeetingRowMenu, OffersEveryProjectByNameInLibraryOrderAfterOhneProjekt) {

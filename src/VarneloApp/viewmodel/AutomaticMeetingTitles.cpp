@@ -1,4 +1,4 @@
-#include "VarneloApp/viewmodel/RecorderViewModel.hpp"
+#include "VarneloApp/viewmodel/AutomaticMeetingTitles.hpp"
 
 #include "MeetingCore/MeetingError.hpp"
 #include "MeetingCore/MeetingFolder.hpp"
@@ -6,6 +6,7 @@
 #include "MeetingCore/SummaryArtifact.hpp"
 #include "MeetingCore/TranscriptStorage.hpp"
 #include "VarneloApp/support/ErrorDescription.hpp"
+#include "VarneloApp/viewmodel/RecordingSession.hpp"
 
 namespace varnelo {
 
@@ -33,24 +34,27 @@ std::optional<MeetingTitleArtifact> storedTitle(const std::filesystem::path& roo
 
 // The first completed meeting in library order that still awaits its title and whose transcript
 // is complete; meetings whose stored title still fits their transcript get it on the way.
-std::optional<Uuid> RecorderViewModel::nextAutomaticTitle() {
-    if (isRecording_ || isBusy_ || capture_ || !database_) return std::nullopt;
+std::optional<Uuid> AutomaticMeetingTitles::nextAutomaticTitle() {
+    if (recording_.isRecording() || recording_.isBusy() || recording_.hasCapture() || !context_.database()) {
+        return std::nullopt;
+    }
     // Applying a stored title republishes the library; the walk goes on over the list it began with.
-    const std::vector<MeetingEntry> meetings = libraryState_.meetings;
+    const std::vector<MeetingEntry> meetings = context_.libraryState().meetings;
     for (const MeetingEntry& entry : meetings) {
         if (!entry.needsAutomaticTitle() || entry.state != MeetingEntry::completed ||
-            inference_->attemptedTitles().contains(entry.id)) {
+            context_.inference().attemptedTitles().contains(entry.id)) {
             continue;
         }
         try {
-            if (!transcriptionComplete(database_->jobStats(entry.id))) continue;
-            const TranscriptDocument transcript = TranscriptStorage::load(entry.id, root_, *database_);
+            if (!transcriptionComplete(context_.database()->jobStats(entry.id))) continue;
+            const TranscriptDocument transcript =
+                TranscriptStorage::load(entry.id, context_.root(), *context_.database());
             if (transcript.segments.empty() || transcript.diarizationPending()) continue;
-            const std::optional<MeetingTitleArtifact> stored = storedTitle(root_, entry.id);
+            const std::optional<MeetingTitleArtifact> stored = storedTitle(context_.root(), entry.id);
             // No title yet, or one made from an earlier transcript: the worker has to write it.
             if (!stored || SummaryArtifact::fingerprint(transcript) != stored->transcriptFingerprint()) return entry.id;
         } catch (...) {
-            assign(warning_, preparationFailed + describeError(std::current_exception()), RecorderChange::messages);
+            context_.setWarning(preparationFailed + describeError(std::current_exception()));
             continue;
         }
         applyAutomaticTitle(entry.id);
@@ -58,19 +62,20 @@ std::optional<Uuid> RecorderViewModel::nextAutomaticTitle() {
     return std::nullopt;
 }
 
-void RecorderViewModel::applyAutomaticTitle(const Uuid& id) {
-    const MeetingEntry* entry = libraryState_.meeting(id);
-    if (!entry || !entry->needsAutomaticTitle() || !database_) return;
+void AutomaticMeetingTitles::applyAutomaticTitle(const Uuid& id) {
+    const MeetingEntry* entry = context_.libraryState().meeting(id);
+    if (!entry || !entry->needsAutomaticTitle() || !context_.database()) return;
     try {
-        const std::optional<MeetingTitleArtifact> stored = storedTitle(root_, id);
+        const std::optional<MeetingTitleArtifact> stored = storedTitle(context_.root(), id);
         if (!stored) return;
-        const std::string fingerprint = SummaryArtifact::fingerprint(TranscriptStorage::load(id, root_, *database_));
+        const std::string fingerprint =
+            SummaryArtifact::fingerprint(TranscriptStorage::load(id, context_.root(), *context_.database()));
         // A title of an earlier transcript is no failure: it is simply not this transcript's.
         if (fingerprint != stored->transcriptFingerprint()) return;
         // Reading the file checks nothing; the title passes the model's checks again here.
         const MeetingTitleArtifact checked(stored->transcriptFingerprint(), stored->title());
-        if (!library_) throw MeetingError::storage(libraryUnavailable);
-        updateLibraryAndWait([&](LibrarySnapshot& snapshot) {
+        if (!context_.library()) throw MeetingError::storage(RecorderContext::libraryUnavailable);
+        context_.updateLibraryAndWait([&](LibrarySnapshot& snapshot) {
             // By the stored entry: a name the user gave meanwhile is never overwritten.
             MeetingEntry* current = snapshot.meeting(id);
             if (!current || !current->needsAutomaticTitle()) return;
@@ -78,10 +83,10 @@ void RecorderViewModel::applyAutomaticTitle(const Uuid& id) {
             current->automaticTitlePending = false;
         });
     } catch (...) {
-        assign(warning_, savingFailed + describeError(std::current_exception()), RecorderChange::messages);
+        context_.setWarning(savingFailed + describeError(std::current_exception()));
         return;
     }
-    publishLibrary();
+    context_.publishLibrary();
 }
 
 }  // namespace varnelo

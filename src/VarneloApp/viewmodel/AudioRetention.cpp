@@ -1,4 +1,4 @@
-#include "VarneloApp/viewmodel/RecorderViewModel.hpp"
+#include "VarneloApp/viewmodel/AudioRetention.hpp"
 
 #include "MeetingCore/AudioArchive.hpp"
 #include "MeetingCore/MeetingError.hpp"
@@ -6,6 +6,9 @@
 #include "MeetingCore/SessionEvent.hpp"
 #include "MeetingCore/TranscriptStorage.hpp"
 #include "VarneloApp/support/ErrorDescription.hpp"
+#include "VarneloApp/viewmodel/MeetingAudio.hpp"
+#include "VarneloApp/viewmodel/RecordingSession.hpp"
+#include "VarneloApp/viewmodel/SessionEventKind.hpp"
 
 #include <algorithm>
 #include <memory>
@@ -18,6 +21,7 @@ namespace varnelo {
 namespace {
 
 constexpr const char* sweepFailedPrefix = "Automatische Audioentfernung: ";
+constexpr const char* loadFailedPrefix = "Audioaufbewahrung konnte nicht geladen werden; Audio bleibt erhalten: ";
 
 // When the recording of a meeting ended normally: the latest "stopped" in its log. No value
 // when it never stopped normally, or when anything in its log says the recording may be
@@ -89,65 +93,77 @@ std::vector<Uuid> sweep(const std::filesystem::path& root, const std::vector<Mee
 
 }  // namespace
 
-void RecorderViewModel::saveAudioRetention(const AudioRetentionPolicy& policy) {
-    if (!database_) throw MeetingError::storage(libraryUnavailable);
-    policy.validated().save(root_);
-    assign(audioRetention_, policy, RecorderChange::storage);
-    ports_.main.post([weak = weak_from_this()] {
-        if (const auto model = weak.lock()) model->applyAudioRetention(Date::now(), model->desktopTrash());
+void AudioRetention::load() {
+    try {
+        policy_ = AudioRetentionPolicy::load(context_.root());
+    } catch (...) {
+        context_.setWarning(loadFailedPrefix + describeError(std::current_exception()));
+    }
+}
+
+void AudioRetention::save(const AudioRetentionPolicy& policy) {
+    if (!context_.database()) throw MeetingError::storage(RecorderContext::libraryUnavailable);
+    policy.validated().save(context_.root());
+    context_.assign(policy_, policy, RecorderChange::storage);
+    context_.ports().main.post([weak = context_.weakTo(*this)] {
+        if (const auto retention = weak.lock()) retention->apply(Date::now(), retention->audio_.desktopTrash());
     });
 }
 
-void RecorderViewModel::startAudioRetentionChecks() {
-    if (retentionChecksStarted_) return;
-    retentionChecksStarted_ = true;
-    scheduleRetentionCheck();
-    // The first sweep runs at once and keeps the view model until it has run.
-    ports_.main.post([model = shared_from_this()] { model->applyAudioRetention(Date::now(), model->desktopTrash()); });
-}
-
-void RecorderViewModel::scheduleRetentionCheck() {
-    ports_.main.postAfter(retentionInterval, [weak = weak_from_this()] {
-        const auto model = weak.lock();
-        if (!model) return;
-        model->scheduleRetentionCheck();
-        model->applyAudioRetention(Date::now(), model->desktopTrash());
+void AudioRetention::startChecks() {
+    if (checksStarted_) return;
+    checksStarted_ = true;
+    scheduleCheck();
+    // The first sweep runs at once and keeps the recorder until it has run.
+    context_.ports().main.post([retention = context_.holding(*this)] {
+        retention->apply(Date::now(), retention->audio_.desktopTrash());
     });
 }
 
-void RecorderViewModel::applyAudioRetention(Date now, AudioRemoval::TrashOperation trash, Done done) {
+void AudioRetention::scheduleCheck() {
+    context_.ports().main.postAfter(interval, [weak = context_.weakTo(*this)] {
+        const auto retention = weak.lock();
+        if (!retention) return;
+        retention->scheduleCheck();
+        retention->apply(Date::now(), retention->audio_.desktopTrash());
+    });
+}
+
+void AudioRetention::apply(Date now, AudioRemoval::TrashOperation trash, Done done) {
     std::vector<MeetingEntry> candidates;
-    if (audioRetention_.days && !isBusy_ && !stopping_ && !isRecording_ && !isStarting_ && !capture_ &&
-        !activeSessionID_ && !inference_->isRunning() && database_) {
-        for (const MeetingEntry& meeting : libraryState_.meetings) {
-            if (meeting.state == MeetingEntry::completed && hasAudio(meeting.id)) candidates.push_back(meeting);
+    if (policy_.days && !recording_.isBusy() && !recording_.isStopping() && !recording_.isRecording() &&
+        !recording_.isStarting() && !recording_.hasCapture() && !recording_.activeSessionID() &&
+        !context_.inference().isRunning() && context_.database()) {
+        for (const MeetingEntry& meeting : context_.libraryState().meetings) {
+            if (meeting.state == MeetingEntry::completed && audio_.hasAudio(meeting.id)) candidates.push_back(meeting);
         }
     }
     if (candidates.empty()) {
         if (done) done();
         return;
     }
-    assign(isBusy_, true, RecorderChange::recording);
-    inference_->setMaintenanceActive(true);
+    recording_.setBusy(true);
+    context_.inference().setMaintenanceActive(true);
     auto removed = std::make_shared<std::vector<Uuid>>();
-    inBackground(
-        [root = root_, candidates = std::move(candidates), policy = audioRetention_, now,
-         database = database_.get(), trash = std::move(trash), removed] {
+    context_.inBackground(
+        *this,
+        [root = context_.root(), candidates = std::move(candidates), policy = policy_, now,
+         database = context_.database(), trash = std::move(trash), removed] {
             *removed = sweep(root, candidates, policy, now, *database, trash);
         },
-        [removed, done](RecorderViewModel& model, std::exception_ptr error) {
-            model.sweepEnded(error ? error : model.recordRemovedAudio(*removed));
+        [removed, done](AudioRetention& retention, std::exception_ptr error) {
+            retention.sweepEnded(error ? error : retention.recordRemovedAudio(*removed));
             if (done) done();
         });
 }
 
 // One library update for every meeting the sweep took the audio of.
-std::exception_ptr RecorderViewModel::recordRemovedAudio(const std::vector<Uuid>& removed) {
+std::exception_ptr AudioRetention::recordRemovedAudio(const std::vector<Uuid>& removed) {
     if (removed.empty()) return nullptr;
     try {
-        if (!library_) throw MeetingError::storage(libraryUnavailable);
+        if (!context_.library()) throw MeetingError::storage(RecorderContext::libraryUnavailable);
         const std::set<Uuid> ids(removed.begin(), removed.end());
-        updateLibraryAndWait([&](LibrarySnapshot& snapshot) {
+        context_.updateLibraryAndWait([&](LibrarySnapshot& snapshot) {
             for (MeetingEntry& meeting : snapshot.meetings) {
                 if (ids.contains(meeting.id)) meeting.chunkCount = 0;
             }
@@ -155,18 +171,18 @@ std::exception_ptr RecorderViewModel::recordRemovedAudio(const std::vector<Uuid>
     } catch (...) {
         return std::current_exception();
     }
-    publishLibrary();
-    inference_->resultsChanged();
+    context_.publishLibrary();
+    context_.inference().resultsChanged();
     return nullptr;
 }
 
-void RecorderViewModel::sweepEnded(std::exception_ptr error) {
+void AudioRetention::sweepEnded(std::exception_ptr error) {
     if (error) {
-        assign(warning_, sweepFailedPrefix + describeError(error), RecorderChange::messages);
+        context_.setWarning(sweepFailedPrefix + describeError(error));
     }
-    assign(isBusy_, false, RecorderChange::recording);
-    inference_->setMaintenanceActive(false);
-    inference_->kick();
+    recording_.setBusy(false);
+    context_.inference().setMaintenanceActive(false);
+    context_.inference().kick();
 }
 
 }  // namespace varnelo

@@ -1,10 +1,11 @@
-#include "VarneloApp/viewmodel/RecorderViewModel.hpp"
+#include "VarneloApp/viewmodel/RecordingSession.hpp"
 
 #include "MeetingCore/AudioArchive.hpp"
 #include "MeetingCore/MeetingError.hpp"
 #include "MeetingCore/WorkScheduler.hpp"
 #include "VarneloApp/support/ErrorDescription.hpp"
 #include "VarneloApp/support/RunOn.hpp"
+#include "VarneloApp/viewmodel/NewMeetingInputs.hpp"
 
 #include <algorithm>
 #include <iterator>
@@ -37,64 +38,67 @@ RecoveryReport recoverAndSchedule(const DurableChunkStore& store, SQLiteJobStore
 
 }  // namespace
 
-void RecorderViewModel::stop(StopDone done) {
+void RecordingSession::stop(StopDone done) {
     const auto finish = [&done](bool finalised) {
         if (done) done(finalised);
     };
     if (stopping_) return finish(false);
     if (!capture_) return finish(true);
     stopping_ = true;
-    assign(isBusy_, true, RecorderChange::recording);
-    const std::weak_ptr<RecorderViewModel> weak = weak_from_this();
+    context_.assign(isBusy_, true, RecorderChange::recording);
+    const auto weak = context_.weakTo(*this);
     capture_->stop({}, [weak, done = std::move(done)](std::exception_ptr error) mutable {
         if (const auto model = weak.lock()) model->afterCaptureStop(std::move(done), error);
     });
 }
 
-void RecorderViewModel::afterCaptureStop(StopDone done, std::exception_ptr error) {
+void RecordingSession::afterCaptureStop(StopDone done, std::exception_ptr error) {
     if (error) return failStop(std::move(done), error);
-    if (!store_ || !database_ || !activeSessionID_) return finishStop(std::move(done));
+    if (!context_.store() || !context_.database() || !activeSessionID_) return finishStop(std::move(done));
     // Planning passes queued before the stop go first, so the tail is flushed after them.
-    const std::weak_ptr<RecorderViewModel> weak = weak_from_this();
-    runOn(workQueue_, ports_.main, [] {},
+    const auto weak = context_.weakTo(*this);
+    runOn(context_.planningQueue(), context_.ports().main, [] {},
           [weak, done = std::move(done), meeting = *activeSessionID_](std::exception_ptr) mutable {
               if (const auto model = weak.lock()) model->finalise(std::move(done), meeting);
           });
 }
 
-void RecorderViewModel::finalise(StopDone done, const Uuid& meeting) {
+void RecordingSession::finalise(StopDone done, const Uuid& meeting) {
     const auto report = std::make_shared<RecoveryReport>();
-    inBackground([report, &store = *store_, &database = *database_,
-                  meeting] { *report = recoverAndSchedule(store, database, meeting); },
-                 [report, meeting, done = std::move(done)](RecorderViewModel& model, std::exception_ptr error) mutable {
-                     if (error) return model.failStop(std::move(done), error);
-                     model.buildFullAudio(std::move(done), meeting, report);
-                 });
+    context_.inBackground(
+        *this,
+        [report, &store = *context_.store(), &database = *context_.database(), meeting] {
+            *report = recoverAndSchedule(store, database, meeting);
+        },
+        [report, meeting, done = std::move(done)](RecordingSession& model, std::exception_ptr error) mutable {
+            if (error) return model.failStop(std::move(done), error);
+            model.buildFullAudio(std::move(done), meeting, report);
+        });
 }
 
 // A missing full audio file is only a warning: every chunk is saved, and the file can be built
 // later from them.
-void RecorderViewModel::buildFullAudio(StopDone done, const Uuid& meeting, std::shared_ptr<const RecoveryReport> report) {
-    inBackground([meeting, chunks = report->chunks, root = root_] { AudioArchive::build(meeting, chunks, root); },
-                 [report, meeting, done = std::move(done)](RecorderViewModel& model, std::exception_ptr error) mutable {
-                     if (error) {
-                         model.assign(model.warning_, std::optional(archiveMissing + describeError(error)),
-                                      RecorderChange::messages);
-                     }
-                     model.applyFinalisation(std::move(done), meeting, chunksOf(meeting, report->chunks));
-                 });
+void RecordingSession::buildFullAudio(StopDone done, const Uuid& meeting,
+                                      std::shared_ptr<const RecoveryReport> report) {
+    context_.inBackground(
+        *this,
+        [meeting, chunks = report->chunks, root = context_.root()] { AudioArchive::build(meeting, chunks, root); },
+        [report, meeting, done = std::move(done)](RecordingSession& model, std::exception_ptr error) mutable {
+            if (error) model.context_.setWarning(archiveMissing + describeError(error));
+            model.applyFinalisation(std::move(done), meeting, chunksOf(meeting, report->chunks));
+        });
 }
 
-void RecorderViewModel::applyFinalisation(StopDone done, const Uuid& meeting, std::vector<AudioChunk> chunks) {
+void RecordingSession::applyFinalisation(StopDone done, const Uuid& meeting, std::vector<AudioChunk> chunks) {
     sessionChunks_ = std::move(chunks);
-    assign(savedChunks_, static_cast<std::int64_t>(sessionChunks_.size()), RecorderChange::recording);
+    context_.assign(savedChunks_, static_cast<std::int64_t>(sessionChunks_.size()), RecorderChange::recording);
     double duration = 0;
     for (const AudioChunk& chunk : sessionChunks_) duration = std::max(duration, chunk.endSeconds());
     // The entry shows the final counts at once; the stop ends once they are in the file.
-    const std::weak_ptr<RecorderViewModel> weak = weak_from_this();
+    const auto weak = context_.weakTo(*this);
     try {
-        if (!library_) throw MeetingError::storage(libraryUnavailable);
-        libraryWriter_->updateMeeting(
+        if (!context_.library()) throw MeetingError::storage(RecorderContext::libraryUnavailable);
+        context_.libraryWriter()->updateMeeting(
             meeting,
             [&](MeetingEntry& entry) {
                 entry.chunkCount = static_cast<std::int64_t>(sessionChunks_.size());
@@ -109,41 +113,41 @@ void RecorderViewModel::applyFinalisation(StopDone done, const Uuid& meeting, st
     } catch (...) {
         return failStop(std::move(done), std::current_exception());
     }
-    publishMeeting(meeting);
+    context_.publishMeeting(meeting);
 }
 
-void RecorderViewModel::finishStop(StopDone done) {
+void RecordingSession::finishStop(StopDone done) {
     capture_.reset();
-    assign(isRecording_, false, RecorderChange::recording);
-    assign(isPaused_, false, RecorderChange::recording);
-    assign(isMuted_, false, RecorderChange::recording);
+    context_.assign(isRecording_, false, RecorderChange::recording);
+    context_.assign(isPaused_, false, RecorderChange::recording);
+    context_.assign(isMuted_, false, RecorderChange::recording);
     recordState(MeetingEntry::completed);
     logEvent(SessionEventKind::stopped, std::nullopt);
-    assign(activeSessionID_, std::optional<Uuid>(), RecorderChange::recording);
-    assign(microphoneLevel_, 0.0, RecorderChange::meters);
-    assign(meetingLevel_, 0.0, RecorderChange::meters);
-    setConsentConfirmed(false);
-    assign(status_, std::string(stoppedStatus), RecorderChange::messages);
-    inference_->captureChanged(false);
+    context_.assign(activeSessionID_, std::optional<Uuid>(), RecorderChange::recording);
+    context_.assign(microphoneLevel_, 0.0, RecorderChange::meters);
+    context_.assign(meetingLevel_, 0.0, RecorderChange::meters);
+    newMeeting_.setConsentConfirmed(false);
+    context_.setStatus(std::string(stoppedStatus));
+    context_.inference().captureChanged(false);
     stopping_ = false;
-    assign(isBusy_, false, RecorderChange::recording);
-    inference_->kick();
+    context_.assign(isBusy_, false, RecorderChange::recording);
+    context_.inference().kick();
     if (done) done(true);
 }
 
 // The capture stays held, so a later stop runs the whole sequence again on it.
-void RecorderViewModel::failStop(StopDone done, std::exception_ptr error) {
+void RecordingSession::failStop(StopDone done, std::exception_ptr error) {
     const std::string description = describeError(error);
-    assign(isRecording_, false, RecorderChange::recording);
-    assign(microphoneLevel_, 0.0, RecorderChange::meters);
-    assign(meetingLevel_, 0.0, RecorderChange::meters);
+    context_.assign(isRecording_, false, RecorderChange::recording);
+    context_.assign(microphoneLevel_, 0.0, RecorderChange::meters);
+    context_.assign(meetingLevel_, 0.0, RecorderChange::meters);
     recordState(MeetingEntry::interrupted);
     logEvent(SessionEventKind::stopFailed, description);
-    assign(errorMessage_, std::optional(stopFailedPrefix + description), RecorderChange::messages);
-    assign(status_, std::string(stopFailedStatus), RecorderChange::messages);
+    context_.setErrorMessage(std::optional(stopFailedPrefix + description));
+    context_.setStatus(std::string(stopFailedStatus));
     stopping_ = false;
-    assign(isBusy_, false, RecorderChange::recording);
-    inference_->kick();
+    context_.assign(isBusy_, false, RecorderChange::recording);
+    context_.inference().kick();
     if (done) done(false);
 }
 

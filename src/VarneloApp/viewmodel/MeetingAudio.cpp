@@ -1,4 +1,4 @@
-#include "VarneloApp/viewmodel/RecorderViewModel.hpp"
+#include "VarneloApp/viewmodel/MeetingAudio.hpp"
 
 #include "MeetingCore/AudioArchive.hpp"
 #include "MeetingCore/DurableFiles.hpp"
@@ -11,6 +11,9 @@
 #include "MeetingCore/TranscriptStorage.hpp"
 #include "MeetingCore/WorkScheduler.hpp"
 #include "VarneloApp/support/ErrorDescription.hpp"
+#include "VarneloApp/viewmodel/MeetingDrafts.hpp"
+#include "VarneloApp/viewmodel/RecordingSession.hpp"
+#include "VarneloApp/viewmodel/SessionEventKind.hpp"
 
 #include <algorithm>
 #include <memory>
@@ -89,95 +92,98 @@ void reprocess(const std::filesystem::path& root, const std::filesystem::path& m
 
 }  // namespace
 
-bool RecorderViewModel::hasAudio(const Uuid& id) const {
-    if (AudioArchive::removed(id, root_)) return false;
-    const MeetingEntry* entry = libraryState_.meeting(id);
+bool MeetingAudio::hasAudio(const Uuid& id) const {
+    if (AudioArchive::removed(id, context_.root())) return false;
+    const MeetingEntry* entry = context_.libraryState().meeting(id);
     return entry && entry->chunkCount >= 1;
 }
 
-void RecorderViewModel::showFullAudio(const Uuid& id, Done done) {
-    if (isBusy_ || stopping_ || activeSessionID_ == id || !hasAudio(id)) {
+void MeetingAudio::showFullAudio(const Uuid& id, Done done) {
+    if (recording_.isBusy() || recording_.isStopping() || recording_.activeSessionID() == id || !hasAudio(id)) {
         if (done) done();
         return;
     }
-    assign(isBusy_, true, RecorderChange::recording);
+    recording_.setBusy(true);
     auto files = std::make_shared<std::vector<std::filesystem::path>>();
-    inBackground([root = root_, id, files] { *files = joinFullAudio(root, id); },
-                 [files, done](RecorderViewModel& model, std::exception_ptr error) {
-                     if (error) {
-                         model.assign(model.errorMessage_, joinFailedPrefix + describeError(error) + joinFailedSuffix,
-                                      RecorderChange::messages);
-                     } else {
-                         model.ports_.shell.showFiles(*files);
-                     }
-                     model.assign(model.isBusy_, false, RecorderChange::recording);
-                     if (done) done();
-                 });
+    context_.inBackground(
+        *this, [root = context_.root(), id, files] { *files = joinFullAudio(root, id); },
+        [files, done](MeetingAudio& audio, std::exception_ptr error) {
+            if (error) {
+                audio.context_.setErrorMessage(joinFailedPrefix + describeError(error) + joinFailedSuffix);
+            } else {
+                audio.context_.ports().shell.showFiles(*files);
+            }
+            audio.recording_.setBusy(false);
+            if (done) done();
+        });
 }
 
-void RecorderViewModel::reprocessAudio(const Uuid& id, Done done) {
+void MeetingAudio::reprocessAudio(const Uuid& id, Done done) {
     const auto end = [this, &done] {
-        assign(isBusy_, false, RecorderChange::recording);
+        recording_.setBusy(false);
         if (done) done();
     };
-    if (isBusy_ || inference_->isRunning() || isRecording_ || !hasAudio(id) || !database_) {
+    if (recording_.isBusy() || context_.inference().isRunning() || recording_.isRecording() || !hasAudio(id) ||
+        !context_.database()) {
         if (done) done();
         return;
     }
-    assign(isBusy_, true, RecorderChange::recording);
-    const MeetingEntry* entry = libraryState_.meeting(id);
+    recording_.setBusy(true);
+    const MeetingEntry* entry = context_.libraryState().meeting(id);
     if (!entry) return end();
 
     SpeechConfiguration configuration;
     try {
         // Phrases typed into the details but not saved yet count.
-        configuration = inference_->speechConfiguration().addingMeetingPhrases(
-            metadata(*entry).transcriptionPhrases.value_or(std::vector<std::string>{}));
+        configuration = context_.inference().speechConfiguration().addingMeetingPhrases(
+            drafts_.metadata(*entry).transcriptionPhrases.value_or(std::vector<std::string>{}));
     } catch (...) {
-        assign(errorMessage_, reprocessFailedPrefix + describeError(std::current_exception()), RecorderChange::messages);
+        context_.setErrorMessage(reprocessFailedPrefix + describeError(std::current_exception()));
         return end();
     }
     // The details the new configuration took its phrases from are stored before it is used.
-    if (!saveDetails(id)) return end();
+    if (!drafts_.saveDetails(id)) return end();
 
-    inBackground(
-        [root = root_, models = ports_.models, id, database = database_.get(), configuration] {
+    context_.inBackground(
+        *this,
+        [root = context_.root(), models = context_.ports().models, id, database = context_.database(), configuration] {
             reprocess(root, models, id, *database, configuration);
         },
-        [done](RecorderViewModel& model, std::exception_ptr error) {
+        [done](MeetingAudio& audio, std::exception_ptr error) {
             if (error) {
-                model.assign(model.errorMessage_, reprocessFailedPrefix + describeError(error),
-                             RecorderChange::messages);
+                audio.context_.setErrorMessage(reprocessFailedPrefix + describeError(error));
             } else {
-                model.inference_->clearError();
-                model.inference_->resultsChanged();
-                model.inference_->kick();
+                audio.context_.inference().clearError();
+                audio.context_.inference().resultsChanged();
+                audio.context_.inference().kick();
             }
-            model.assign(model.isBusy_, false, RecorderChange::recording);
+            audio.recording_.setBusy(false);
             if (done) done();
         });
 }
 
-void RecorderViewModel::trashAudioOnly(const Uuid& id) {
-    if (isBusy_ || stopping_ || isRecording_ || inference_->isRunning() || !hasAudio(id) || !database_) return;
-    assign(isBusy_, true, RecorderChange::recording);
-    try {
-        const WorkerLock lock(root_, WorkerLock::Purpose::inference);
-        AudioRemoval::moveToTrash(id, root_, *database_, desktopTrash());
-        // A failed edit shows its own message; the audio is gone either way.
-        editMeeting(id, [](MeetingEntry& entry) { entry.chunkCount = 0; });
-        inference_->resultsChanged();
-        MeetingLibrary::appendEvent(SessionEvent(std::string(SessionEventKind::audioMovedToTrash), trashedDetail),
-                                    meetingFolder(root_, id));
-    } catch (...) {
-        assign(errorMessage_, trashFailedPrefix + describeError(std::current_exception()) + trashFailedSuffix,
-               RecorderChange::messages);
+void MeetingAudio::trashAudioOnly(const Uuid& id) {
+    if (recording_.isBusy() || recording_.isStopping() || recording_.isRecording() ||
+        context_.inference().isRunning() || !hasAudio(id) || !context_.database()) {
+        return;
     }
-    assign(isBusy_, false, RecorderChange::recording);
+    recording_.setBusy(true);
+    try {
+        const WorkerLock lock(context_.root(), WorkerLock::Purpose::inference);
+        AudioRemoval::moveToTrash(id, context_.root(), *context_.database(), desktopTrash());
+        // A failed edit shows its own message; the audio is gone either way.
+        context_.editMeeting(id, [](MeetingEntry& entry) { entry.chunkCount = 0; });
+        context_.inference().resultsChanged();
+        MeetingLibrary::appendEvent(SessionEvent(std::string(SessionEventKind::audioMovedToTrash), trashedDetail),
+                                    meetingFolder(context_.root(), id));
+    } catch (...) {
+        context_.setErrorMessage(trashFailedPrefix + describeError(std::current_exception()) + trashFailedSuffix);
+    }
+    recording_.setBusy(false);
 }
 
-AudioRemoval::TrashOperation RecorderViewModel::desktopTrash() const {
-    return [&trash = ports_.trash](const std::filesystem::path& folder) { trash.moveToTrash(folder); };
+AudioRemoval::TrashOperation MeetingAudio::desktopTrash() const {
+    return [&trash = context_.ports().trash](const std::filesystem::path& folder) { trash.moveToTrash(folder); };
 }
 
 }  // namespace varnelo
