@@ -6,7 +6,7 @@
 // program starts itself again as the measured process.
 #include "MeetingCore/MeetingLibrary.hpp"
 #include "Tessivo/TessivoApplication.hpp"
-#include "VarneloApp/ui/MainWindow.hpp"
+#include "VarneloApp/ui/shell/MainWindow.hpp"
 
 #include "FullMeetingLibrary.hpp"
 #include "support/ChildProcess.hpp"

@@ -15,7 +15,7 @@
 #include "FullMeetingLibrary.hpp"
 #include "InterleavedRuns.hpp"
 #include "Spread.hpp"
-#include "VarneloApp/viewmodel/RecorderHarness.hpp"
+#include "support/app/RecorderHarness.hpp"
 #include "support/SlowSyncFileSystem.hpp"
 
 #include <benchmark/benchmark.h>

@@ -3,11 +3,11 @@
 // reset; and the same with the list laid out afresh, as the window does before it draws. Each is
 // printed as a share of one frame at 60 Hz (16.7 ms); the goal is at most a quarter of it.
 // The keystrokes type "protokoll" letter by letter, over and over.
-#include "RecorderHarness.hpp"
+#include "support/app/RecorderHarness.hpp"
 
-#include "VarneloApp/ui/SidebarListModel.hpp"
-#include "VarneloApp/ui/SidebarListView.hpp"
-#include "VarneloApp/viewmodel/WorkspaceState.hpp"
+#include "VarneloApp/ui/workspace/SidebarListModel.hpp"
+#include "VarneloApp/ui/workspace/SidebarListView.hpp"
+#include "VarneloApp/viewmodel/workspace/Workspace.hpp"
 
 #include "RatioReporter.hpp"
 
@@ -79,7 +79,7 @@ struct Sidebar {
             }
         });
         harness.make();
-        state = std::make_unique<WorkspaceState>(harness.model());
+        state = std::make_unique<Workspace>(harness.model());
         for (int index = 0; index < expandedProjects; ++index) state->toggleExpanded(projects[static_cast<std::size_t>(index)]);
         model = std::make_unique<SidebarListModel>(*state);
         view = std::make_unique<SidebarListView>(*model);
@@ -95,7 +95,7 @@ struct Sidebar {
     }
 
     varnelo::test::RecorderHarness harness;
-    std::unique_ptr<WorkspaceState> state;
+    std::unique_ptr<Workspace> state;
     std::unique_ptr<SidebarListModel> model;
     std::unique_ptr<SidebarListView> view;
     std::size_t position = 0;

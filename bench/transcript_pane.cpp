@@ -14,9 +14,9 @@
 #include "MeetingCore/RecordingClock.hpp"
 #include "MeetingCore/TranscriptStorage.hpp"
 #include "MeetingCore/TranscriptTimestampMode.hpp"
-#include "VarneloApp/ui/SpeakerColour.hpp"
-#include "VarneloApp/ui/TranscriptBlockList.hpp"
-#include "VarneloApp/viewmodel/MeetingResultsRead.hpp"
+#include "VarneloApp/ui/parts/SpeakerColour.hpp"
+#include "VarneloApp/ui/results/TranscriptBlockList.hpp"
+#include "VarneloApp/viewmodel/results/MeetingResultsRead.hpp"
 
 #include "InterleavedRuns.hpp"
 #include "RatioReporter.hpp"

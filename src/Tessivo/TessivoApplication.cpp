@@ -2,11 +2,11 @@
 
 #include "VarneloApp/capture/CaptureService.hpp"
 #include "VarneloApp/processing/ModelLocations.hpp"
-#include "VarneloApp/ui/AppSettingsView.hpp"
-#include "VarneloApp/ui/MainWindow.hpp"
-#include "VarneloApp/ui/SettingsWindow.hpp"
-#include "VarneloApp/ui/WorkspaceView.hpp"
-#include "VarneloApp/viewmodel/AppearanceChoice.hpp"
+#include "VarneloApp/ui/settings/AppSettingsPage.hpp"
+#include "VarneloApp/ui/shell/MainWindow.hpp"
+#include "VarneloApp/ui/settings/SettingsWindow.hpp"
+#include "VarneloApp/ui/workspace/WorkspaceView.hpp"
+#include "VarneloApp/viewmodel/shell/AppearanceChoice.hpp"
 
 #include <QApplication>
 #include <QSessionManager>
@@ -56,7 +56,7 @@ TessivoApplication::TessivoApplication(QApplication& application)
     dialogs_.setWindow(&shell_->mainWindow());
     SettingsWindow& settings = shell_->settingsWindow();
     folders_.setWindow(&settings);
-    settings.setContent(new AppSettingsView(*model_, preferences_, transcriptDisplay_, folders_, fileManager_));
+    settings.setContent(new AppSettingsPage(*model_, preferences_, transcriptDisplay_, folders_, fileManager_));
     connectQuitSources();
 }
 

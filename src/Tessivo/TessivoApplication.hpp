@@ -12,11 +12,11 @@
 #include "VarneloApp/qt/TerminationSignals.hpp"
 #include "VarneloApp/qt/WindowDialogs.hpp"
 #include "VarneloApp/qt/WindowFolderChooser.hpp"
-#include "VarneloApp/ui/AppShell.hpp"
-#include "VarneloApp/ui/WindowAppearance.hpp"
-#include "VarneloApp/viewmodel/QuitCoordinator.hpp"
-#include "VarneloApp/viewmodel/RecorderViewModel.hpp"
-#include "VarneloApp/viewmodel/TranscriptDisplayPreferences.hpp"
+#include "VarneloApp/ui/shell/AppShell.hpp"
+#include "VarneloApp/ui/shell/WindowAppearance.hpp"
+#include "VarneloApp/viewmodel/shell/QuitCoordinator.hpp"
+#include "VarneloApp/viewmodel/recorder/RecorderViewModel.hpp"
+#include "VarneloApp/viewmodel/results/TranscriptAppearance.hpp"
 
 #include <memory>
 
@@ -55,7 +55,7 @@ private:
     // in the pipe until the event loop runs.
     TerminationSignals signals_;
     SettingsPreferences preferences_;
-    TranscriptDisplayPreferences transcriptDisplay_{preferences_};
+    TranscriptAppearance transcriptDisplay_{preferences_};
     DesktopColorScheme desktopScheme_;
     WindowAppearance appearance_;
     CaptureEnvironment capture_;

@@ -1,20 +1,20 @@
 #include "MeetingCore/DataDirectoryPreference.hpp"
 #include "MeetingCore/WorkerLock.hpp"
 #include "VarneloApp/processing/ModelSetupController.hpp"
-#include "VarneloApp/ui/AppSettingsView.hpp"
-#include "VarneloApp/ui/AppShell.hpp"
-#include "VarneloApp/ui/MainWindow.hpp"
-#include "VarneloApp/ui/MeetingTheme.hpp"
-#include "VarneloApp/ui/SettingsWindow.hpp"
-#include "VarneloApp/ui/StartupFailureBanner.hpp"
-#include "VarneloApp/ui/WorkspaceView.hpp"
-#include "VarneloApp/viewmodel/QuitCoordinator.hpp"
+#include "VarneloApp/ui/settings/AppSettingsPage.hpp"
+#include "VarneloApp/ui/shell/AppShell.hpp"
+#include "VarneloApp/ui/shell/MainWindow.hpp"
+#include "VarneloApp/ui/parts/MeetingTheme.hpp"
+#include "VarneloApp/ui/settings/SettingsWindow.hpp"
+#include "VarneloApp/ui/shell/StartupFailureBanner.hpp"
+#include "VarneloApp/ui/workspace/WorkspaceView.hpp"
+#include "VarneloApp/viewmodel/shell/QuitCoordinator.hpp"
 
-#include "RecorderHarness.hpp"
-#include "RecordingClipboard.hpp"
-#include "ScriptedFolderChooser.hpp"
-#include "ScriptedMeetingQuestions.hpp"
-#include "ScriptedQuitQuestions.hpp"
+#include "support/app/RecorderHarness.hpp"
+#include "support/app/RecordingClipboard.hpp"
+#include "support/app/ScriptedFolderChooser.hpp"
+#include "support/app/ScriptedMeetingQuestions.hpp"
+#include "VarneloApp/viewmodel/shell/ScriptedQuitQuestions.hpp"
 #include "support/FileTree.hpp"
 #include "support/modelhub/SmallModelHub.hpp"
 #include "support/widgets/WidgetTesting.hpp"
@@ -71,7 +71,7 @@ struct App {
         workspace = new WorkspaceView(harness.model(),
                                       MeetingViewServices{harness.main, meetingQuestions, clipboard, harness.transcriptDisplay});
         shell->mainWindow().setWorkspace(workspace);
-        settings = new AppSettingsView(harness.model(), harness.preferences, harness.transcriptDisplay, folders, harness.shell);
+        settings = new AppSettingsPage(harness.model(), harness.preferences, harness.transcriptDisplay, folders, harness.shell);
         shell->settingsWindow().setContent(settings);
     }
     ~App() { shell.reset(); }
@@ -97,7 +97,7 @@ struct App {
     test::RecordingClipboard clipboard;
     std::unique_ptr<AppShell> shell;
     WorkspaceView* workspace = nullptr;
-    AppSettingsView* settings = nullptr;
+    AppSettingsPage* settings = nullptr;
 };
 
 // Whether a screen reader finds a shown element named `name` under `root`.

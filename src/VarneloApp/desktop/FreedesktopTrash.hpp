@@ -1,7 +1,7 @@
 #pragma once
 
 #include "MeetingCore/FileSystem.hpp"
-#include "VarneloApp/viewmodel/DesktopTrash.hpp"
+#include "VarneloApp/viewmodel/ports/DesktopTrash.hpp"
 
 #include <filesystem>
 

@@ -4,7 +4,7 @@
 #include "MeetingCore/SpeechConfiguration.hpp"
 #include "MeetingCore/SummaryInstructions.hpp"
 #include "MeetingCore/Uuid.hpp"
-#include "VarneloApp/processing/ChangeObservers.hpp"
+#include "VarneloApp/support/ChangeObservers.hpp"
 #include "VarneloApp/processing/ModelLocations.hpp"
 #include "VarneloApp/processing/WorkerProcess.hpp"
 #include "VarneloApp/processing/WorkerStatusReader.hpp"

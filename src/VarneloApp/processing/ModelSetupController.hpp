@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VarneloApp/processing/ChangeObservers.hpp"
+#include "VarneloApp/support/ChangeObservers.hpp"
 #include "VarneloApp/processing/ModelHubSettings.hpp"
 #include "VarneloApp/processing/ModelInstallation.hpp"
 #include "VarneloApp/processing/ModelSetupState.hpp"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VarneloApp/viewmodel/Clipboard.hpp"
+#include "VarneloApp/viewmodel/ports/Clipboard.hpp"
 
 namespace varnelo {
 

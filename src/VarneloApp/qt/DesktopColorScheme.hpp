@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VarneloApp/viewmodel/ColorScheme.hpp"
+#include "VarneloApp/viewmodel/ports/ColorScheme.hpp"
 
 #include <QDBusVariant>
 #include <QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VarneloApp/viewmodel/DesktopShell.hpp"
+#include "VarneloApp/viewmodel/ports/DesktopShell.hpp"
 
 namespace varnelo {
 

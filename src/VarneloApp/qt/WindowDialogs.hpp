@@ -1,8 +1,8 @@
 #pragma once
 
-#include "VarneloApp/viewmodel/MeetingQuestions.hpp"
-#include "VarneloApp/viewmodel/QuitQuestions.hpp"
-#include "VarneloApp/viewmodel/RecorderDialogs.hpp"
+#include "VarneloApp/viewmodel/ports/MeetingQuestions.hpp"
+#include "VarneloApp/viewmodel/ports/QuitQuestions.hpp"
+#include "VarneloApp/viewmodel/ports/RecorderDialogs.hpp"
 
 #include <QPointer>
 #include <QWidget>

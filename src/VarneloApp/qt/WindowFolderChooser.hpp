@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VarneloApp/viewmodel/FolderChooser.hpp"
+#include "VarneloApp/viewmodel/ports/FolderChooser.hpp"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,5 +1,5 @@
 #include "ControllerSetup.hpp"
-#include "FakeWorker.hpp"
+#include "support/app/FakeWorker.hpp"
 
 #include "MeetingCore/AudioArchive.hpp"
 #include "MeetingCore/MeetingError.hpp"

@@ -1,6 +1,6 @@
 #include "support/widgets/Canvas.hpp"
 
-#include "VarneloApp/ui/MeetingTheme.hpp"
+#include "VarneloApp/ui/parts/MeetingTheme.hpp"
 
 #include <QPainter>
 

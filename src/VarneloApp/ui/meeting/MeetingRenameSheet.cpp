@@ -1,0 +1,62 @@
+#include "VarneloApp/ui/meeting/MeetingRenameSheet.hpp"
+
+#include "VarneloApp/ui/parts/SheetLayout.hpp"
+#include "VarneloApp/ui/parts/StatusNotice.hpp"
+#include "VarneloApp/ui/parts/TextEntry.hpp"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace varnelo {
+
+MeetingRenameSheet::MeetingRenameSheet(RecorderViewModel& model, const MeetingEntry& meeting, QWidget* parent)
+    : QDialog(parent), model_(model), form_(meeting) {
+    QVBoxLayout* layout = SheetLayout::begin(*this, QStringLiteral("Meeting umbenennen"), width, 20);
+    // As tall as its content, which changes with the notice.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    title_ = new QLineEdit(QString::fromStdString(form_.title()), this);
+    title_->setPlaceholderText(QStringLiteral("Meeting-Titel"));
+    title_->setAccessibleName(QStringLiteral("Meeting-Titel"));
+    // The field holds the sheet at its width, as the size constraint takes over from the fixed one.
+    title_->setMinimumWidth(width - 2 * SheetLayout::padding);
+    layout->addWidget(title_);
+
+    notice_ = new StatusNotice(QString(), true, this);
+    layout->addWidget(notice_);
+
+    const SheetLayout::Buttons buttons = SheetLayout::buttons(*this, layout, QStringLiteral("Speichern"));
+    cancel_ = buttons.cancel;
+    save_ = buttons.confirm;
+
+    TextEntry::connect(title_, this, [this](const QString& typed) {
+        form_.setTitle(typed.toStdString());
+        render();
+    });
+    connect(save_, &QPushButton::clicked, this, &MeetingRenameSheet::save);
+    render();
+}
+
+void MeetingRenameSheet::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    title_->setFocus(Qt::OtherFocusReason);
+}
+
+void MeetingRenameSheet::save() {
+    if (form_.save(model_)) {
+        accept();
+        return;
+    }
+    render();
+}
+
+void MeetingRenameSheet::render() {
+    save_->setEnabled(form_.canSave());
+    const auto& error = form_.saveError();
+    notice_->setNotice(error ? QString::fromStdString(*error) : QString(), true);
+    notice_->setVisible(error.has_value());
+}
+
+}  // namespace varnelo

@@ -1,0 +1,62 @@
+#include "VarneloApp/ui/workspace/ProjectSheet.hpp"
+
+#include "VarneloApp/ui/parts/MeetingTheme.hpp"
+#include "VarneloApp/ui/parts/SheetLayout.hpp"
+#include "VarneloApp/ui/parts/StatusNotice.hpp"
+#include "VarneloApp/ui/parts/TextEntry.hpp"
+#include "VarneloApp/viewmodel/recorder/RecorderViewModel.hpp"
+#include "VarneloApp/viewmodel/workspace/Workspace.hpp"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace varnelo {
+
+ProjectSheet::ProjectSheet(Workspace& state, QWidget* parent) : QDialog(parent), state_(state) {
+    QVBoxLayout* column = SheetLayout::begin(*this, QStringLiteral("Neues Projekt"), width, 20);
+    column->addWidget(SheetLayout::note(QStringLiteral("Fasse zusammengehörige Meetings an einem Ort zusammen."),
+                                        MeetingTheme::TextStyle::body, this));
+    name_ = new QLineEdit(this);
+    name_->setPlaceholderText(QStringLiteral("Projektname"));
+    name_->setAccessibleName(QStringLiteral("Projektname"));
+    name_->setText(QString::fromStdString(state_.projectName()));
+    column->addWidget(name_);
+    notice_ = new StatusNotice(QString(), true, this);
+    column->addWidget(notice_);
+    const SheetLayout::Buttons buttons = SheetLayout::buttons(*this, column, QStringLiteral("Projekt erstellen"));
+    cancel_ = buttons.cancel;
+    create_ = buttons.confirm;
+
+    TextEntry::connect(name_, this, [this](const QString& text) { state_.setProjectName(text.toStdString()); });
+    connect(create_, &QPushButton::clicked, this, &ProjectSheet::create);
+    // Escape, the window's close button and "Abbrechen" all end here.
+    connect(this, &QDialog::rejected, this, [this] { state_.closeProjectSheet(); });
+    subscriptions_.push_back(state_.observe(Workspace::Change::projectSheet, [this] { render(); }));
+    subscriptions_.push_back(state_.model().observe(RecorderChange::messages, [this] { render(); }));
+    render();
+}
+
+void ProjectSheet::create() {
+    const bool attempted = state_.canCreateProject();
+    state_.createProject();
+    failed_ = attempted && state_.showProject();
+    render();
+}
+
+void ProjectSheet::render() {
+    if (!state_.showProject()) {
+        subscriptions_.clear();
+        // Closed by a creation; a sheet that was cancelled has closed itself already.
+        if (isVisible()) accept();
+        return;
+    }
+    create_->setEnabled(state_.canCreateProject());
+    // The view model's message, once a creation from this sheet has failed.
+    const auto& error = state_.model().errorMessage();
+    notice_->setVisible(failed_ && error.has_value());
+    if (failed_ && error) notice_->setNotice(QString::fromStdString(*error), true);
+}
+
+}  // namespace varnelo

@@ -1,0 +1,296 @@
+#include "VarneloApp/viewmodel/recorder/RecorderViewModel.hpp"
+
+#include "MeetingCore/DurableFiles.hpp"
+#include "MeetingCore/MeetingError.hpp"
+#include "MeetingCore/MeetingFolder.hpp"
+#include "MeetingCore/RecordingClock.hpp"
+#include "MeetingCore/SummaryArtifact.hpp"
+#include "MeetingCore/TranscriptStorage.hpp"
+#include "MeetingCore/UnicodeText.hpp"
+#include "VarneloApp/support/ErrorDescription.hpp"
+
+#include <algorithm>
+#include <string_view>
+#include <utility>
+
+namespace varnelo {
+
+namespace {
+
+// The meeting's library entry, left in its folder when the folder goes to the trash, so the
+// user who restores it finds its notes and details.
+constexpr std::string_view libraryEntryFileName = "library-entry.json";
+
+}  // namespace
+
+std::shared_ptr<RecorderViewModel> RecorderViewModel::make(Ports ports, std::optional<std::filesystem::path> storageRoot,
+                                                           std::shared_ptr<AudioPreviewController> preview,
+                                                           Executor::Clock::duration detailAutosaveDelay) {
+    std::shared_ptr<RecorderViewModel> model(
+        new RecorderViewModel(std::move(ports), std::move(preview), detailAutosaveDelay));
+    model->context_.setOwner(model);
+    model->context_.open(storageRoot);
+    model->retention().load();
+    model->bindControllers();
+    model->context_.loadLibrary();
+    return model;
+}
+
+struct RecorderViewModel::Parts {
+    Parts(RecorderContext& context, Executor::Clock::duration detailAutosaveDelay)
+        : newMeeting(context),
+          sources(context, recording),
+          recording(context, sources, newMeeting),
+          drafts(context, detailAutosaveDelay),
+          audio(context, recording, drafts),
+          retention(context, recording, audio),
+          recovery(context, recording, retention),
+          titles(context, recording) {}
+
+    NewMeetingInputs newMeeting;
+    CaptureSources sources;
+    RecordingSession recording;
+    MeetingDrafts drafts;
+    MeetingAudio audio;
+    AudioRetention retention;
+    LaunchRecovery recovery;
+    AutomaticMeetingTitles titles;
+};
+
+RecorderViewModel::RecorderViewModel(Ports ports, std::shared_ptr<AudioPreviewController> preview,
+                                     Executor::Clock::duration detailAutosaveDelay)
+    : context_(std::move(ports), std::move(preview)),
+      parts_(std::make_unique<Parts>(context_, detailAutosaveDelay)) {}
+
+RecorderViewModel::~RecorderViewModel() {
+    // The preview controller may outlive us (it was handed in); its observer must not.
+    context_.preview().setObserver({});
+}
+
+void RecorderViewModel::bindControllers() {
+    const std::weak_ptr<RecorderViewModel> weak = weak_from_this();
+    context_.preview().setObserver([weak] {
+        if (const auto model = weak.lock()) model->context_.notify(RecorderChange::preview);
+    });
+    inferenceObserver_ = context_.inference().observe([weak] {
+        if (const auto model = weak.lock()) model->context_.notify(RecorderChange::processing);
+    });
+    context_.inference().setNextTitleCandidate([weak]() -> std::optional<Uuid> {
+        const auto model = weak.lock();
+        return model ? model->titles().nextAutomaticTitle() : std::nullopt;
+    });
+    context_.inference().setDidGenerateTitle([weak](const Uuid& id) {
+        if (const auto model = weak.lock()) model->titles().applyAutomaticTitle(id);
+    });
+}
+
+CaptureSources& RecorderViewModel::sources() const { return parts_->sources; }
+
+NewMeetingInputs& RecorderViewModel::newMeeting() const { return parts_->newMeeting; }
+
+RecordingSession& RecorderViewModel::recording() const { return parts_->recording; }
+
+MeetingDrafts& RecorderViewModel::drafts() const { return parts_->drafts; }
+
+MeetingAudio& RecorderViewModel::audio() const { return parts_->audio; }
+
+AudioRetention& RecorderViewModel::retention() const { return parts_->retention; }
+
+LaunchRecovery& RecorderViewModel::recovery() const { return parts_->recovery; }
+
+AutomaticMeetingTitles& RecorderViewModel::titles() const { return parts_->titles; }
+
+ChangeObservers::Subscription RecorderViewModel::observe(RecorderChange group, ChangeObservers::Observer observer) {
+    return context_.observe(group, std::move(observer));
+}
+
+void RecorderViewModel::setStatus(const std::string& status) { context_.setStatus(status); }
+
+void RecorderViewModel::clearWarning() { context_.setWarning(std::nullopt); }
+
+void RecorderViewModel::clearErrorMessage() { context_.setErrorMessage(std::nullopt); }
+
+bool RecorderViewModel::isWritingLibrary() const {
+    return context_.libraryWriter() && context_.libraryWriter()->isWriting();
+}
+
+void RecorderViewModel::whenLibraryWritten(std::function<void()> done) {
+    if (!context_.libraryWriter()) return context_.ports().main.post(std::move(done));
+    context_.libraryWriter()->whenWritten(std::move(done));
+}
+
+bool RecorderViewModel::editMeeting(const Uuid& id, const std::function<void(MeetingEntry&)>& change) {
+    return context_.editMeeting(id, change);
+}
+
+// Meetings as a whole ------------------------------------------------------------------------------
+// Only the text a meeting row offers when dragged: "varnelo:" and the canonical upper-case id,
+// nothing around it, so no other text dropped on a project ever moves a meeting.
+bool RecorderViewModel::moveMeeting(const std::string& payload, const Uuid& projectID) {
+    constexpr std::string_view prefix = "varnelo:";
+    if (!payload.starts_with(prefix)) return false;
+    const std::string_view text = std::string_view(payload).substr(prefix.size());
+    const std::optional<Uuid> meeting = Uuid::parse(text);
+    if (!meeting || meeting->text() != text) return false;
+    const auto& projects = context_.libraryState().projects;
+    if (std::none_of(projects.begin(), projects.end(), [&](const MeetingProject& project) {
+            return project.id == projectID;
+        })) {
+        return false;
+    }
+    if (!context_.libraryState().meeting(*meeting)) return false;
+    return editMeeting(*meeting, [&](MeetingEntry& entry) { entry.projectID = projectID; });
+}
+
+void RecorderViewModel::confirmUnsavedNotes(std::function<void(bool proceed)> proceed) {
+    const std::vector<Uuid> unsaved = drafts().unsavedMeetings();
+    if (unsaved.empty()) return proceed(true);
+    auto ask = [weak = context_.weakTo(drafts()), unsaved,
+                proceed = std::move(proceed)](RecorderDialogs::UnsavedDetailsAnswer answer) {
+        switch (answer) {
+            case RecorderDialogs::UnsavedDetailsAnswer::saveAndQuit: {
+                // Stops at the first meeting that cannot be saved: its edit says why.
+                const auto drafts = weak.lock();
+                proceed(drafts && std::all_of(unsaved.begin(), unsaved.end(),
+                                              [&](const Uuid& id) { return drafts->saveDetails(id); }));
+                return;
+            }
+            case RecorderDialogs::UnsavedDetailsAnswer::discard: return proceed(true);
+            case RecorderDialogs::UnsavedDetailsAnswer::cancel: return proceed(false);
+        }
+    };
+    context_.ports().dialogs.askUnsavedDetails(std::move(ask));
+}
+
+void RecorderViewModel::revealMeeting(const Uuid& id) {
+    if (context_.libraryState().meeting(id)) {
+        context_.ports().shell.openFolder(meetingFolder(context_.root(), id));
+    }
+}
+
+void RecorderViewModel::exportMeeting(const Uuid& id, bool plain, MeetingExport::Content content, Done done) {
+    const MeetingEntry* entry = context_.libraryState().meeting(id);
+    if (!entry) {
+        if (done) done();
+        return;
+    }
+    std::string name = entry->title;
+    std::replace(name.begin(), name.end(), '/', '-');
+    name += plain ? ".txt" : ".md";
+    context_.ports().dialogs.chooseExportPath(
+        name, plain,
+        [weak = weak_from_this(), entry = *entry, plain, content,
+         done = std::move(done)](std::optional<std::filesystem::path> location) {
+            const auto model = weak.lock();
+            if (model && location) model->writeExport(entry, plain, content, *location);
+            if (done) done();
+        });
+}
+
+// What the user sees, unsaved details included, written whole or not at all.
+void RecorderViewModel::writeExport(const MeetingEntry& entry, bool plain, MeetingExport::Content content,
+                                    const std::filesystem::path& location) {
+    try {
+        const std::filesystem::path folder = meetingFolder(context_.root(), entry.id);
+        std::optional<TranscriptDocument> transcript;
+        if (context_.database()) {
+            transcript = TranscriptStorage::load(entry.id, context_.root(), *context_.database());
+        }
+        const auto summary = TranscriptStorage::readOptional<SummaryArtifact>(folder / SummaryArtifact::fileName);
+        const auto clock = TranscriptStorage::readOptional<RecordingClock>(folder / RecordingClock::fileName);
+        const std::string text =
+            MeetingExport::render(drafts().meetingForExport(entry), plain, transcript, summary, content, clock);
+        DurableFiles::replaceAtomically(location, bytesOf(text));
+    } catch (...) {
+        context_.setErrorMessage("Export fehlgeschlagen: " + describeError(std::current_exception()));
+    }
+}
+
+void RecorderViewModel::trashMeeting(const Uuid& id) {
+    const RecordingSession& session = recording();
+    if (session.activeSessionID() == id || session.isBusy() || session.isStopping() ||
+        context_.inference().isRunning()) {
+        return;
+    }
+    const MeetingEntry* stored = context_.libraryState().meeting(id);
+    if (!stored) return;
+    const MeetingEntry entry = *stored;
+    const std::filesystem::path folder = meetingFolder(context_.root(), id);
+    try {
+        TranscriptStorage::save(entry, folder / libraryEntryFileName);
+        const std::filesystem::path inTrash = context_.ports().trash.moveToTrash(folder);
+        try {
+            forgetMeeting(entry);
+        } catch (...) {
+            context_.ports().trash.restore(inTrash, folder);
+            throw;
+        }
+    } catch (...) {
+        context_.setErrorMessage("Meeting konnte nicht entfernt werden: " +
+                                 describeError(std::current_exception()));
+        return;
+    }
+    context_.publishLibrary();
+    drafts().forget(id);
+}
+
+// The library first, then the jobs: a meeting the library still lists keeps everything it
+// needs, and when the jobs cannot go the entry comes back, so nothing of it goes unless all
+// of it goes.
+void RecorderViewModel::forgetMeeting(const MeetingEntry& entry) {
+    if (!context_.library()) throw MeetingError::storage(RecorderContext::libraryUnavailable);
+    const auto& meetings = context_.library()->snapshot().meetings;
+    const auto position = std::find(meetings.begin(), meetings.end(), entry) - meetings.begin();
+    context_.updateLibraryAndWait([&](LibrarySnapshot& snapshot) {
+        std::erase_if(snapshot.meetings, [&](const MeetingEntry& meeting) { return meeting.id == entry.id; });
+    });
+    if (!context_.database()) return;
+    try {
+        context_.database()->forgetSession(entry.id);
+    } catch (...) {
+        context_.updateLibraryAndWait([&](LibrarySnapshot& snapshot) {
+            snapshot.meetings.insert(snapshot.meetings.begin() + position, entry);
+        });
+        throw;
+    }
+}
+
+// Names are not compared with the existing projects: two projects may share a name, each with
+// its own id. The library checks the whole result before anything is stored.
+bool RecorderViewModel::createProject(const std::string& name) {
+    const std::string trimmed = UnicodeText::trimmed(name);
+    if (trimmed.empty()) return false;
+    const MeetingProject project{Uuid::random(), trimmed};
+    try {
+        if (!context_.library()) throw MeetingError::storage(RecorderContext::libraryUnavailable);
+        context_.updateLibraryAndWait([&](LibrarySnapshot& snapshot) { snapshot.projects.push_back(project); });
+    } catch (...) {
+        context_.setErrorMessage(describeError(std::current_exception()));
+        return false;
+    }
+    context_.publishLibrary();
+    newMeeting().setSelectedProjectID(project.id);
+    return true;
+}
+
+std::optional<std::string> RecorderViewModel::saveCustomFields(const std::vector<MeetingFieldDefinition>& definitions) {
+    try {
+        const std::vector<MeetingFieldDefinition> checked = MeetingFieldDefinition::validated(definitions);
+        if (!context_.library()) return std::string(RecorderContext::libraryUnavailable);
+        context_.updateLibraryAndWait([&](LibrarySnapshot& snapshot) {
+            // Stored values keep the names their fields had until now, so a deleted field's
+            // values stay readable under its old name.
+            const std::vector<MeetingFieldDefinition> previous = RecorderContext::fieldDefinitions(snapshot);
+            for (MeetingEntry& entry : snapshot.meetings) {
+                if (entry.metadata) entry.metadata = entry.metadata->resolving(previous);
+            }
+            snapshot.customFields = checked;
+        });
+    } catch (...) {
+        return describeError(std::current_exception());
+    }
+    context_.publishLibrary();
+    return std::nullopt;
+}
+
+}  // namespace varnelo

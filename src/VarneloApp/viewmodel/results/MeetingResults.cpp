@@ -1,0 +1,195 @@
+#include "VarneloApp/viewmodel/results/MeetingResults.hpp"
+
+#include "MeetingCore/AudioArchive.hpp"
+
+#include <exception>
+
+namespace varnelo {
+namespace {
+
+using Colour = StatusPresentation::Colour;
+
+int count(const std::map<std::string, int>& stats, const std::string& status) {
+    const auto found = stats.find(status);
+    return found == stats.end() ? 0 : found->second;
+}
+
+StatusPresentation summaryPresentation(bool creating, bool outdated, bool hasSummary) {
+    if (creating) return {"Wird erstellt", "arrow.triangle.2.circlepath", Colour::secondary, true};
+    if (outdated) return {"Nicht aktuell", "exclamationmark.circle", Colour::orange, false};
+    if (!hasSummary) return {"Noch nicht erstellt", "clock", Colour::secondary, false};
+    return {"Abgeschlossen", "checkmark.circle.fill", Colour::green, false};
+}
+
+std::string recordingTitle(const RecorderViewModel& model) {
+    if (model.recording().isPaused()) return "Aufnahme pausiert";
+    if (model.recording().isRecording()) return "Aufnahme läuft";
+    return "Aufnahme vorbereiten / abschließen";
+}
+
+}  // namespace
+
+std::shared_ptr<MeetingResults> MeetingResults::make(RecorderViewModel& model, Executor& main, Clipboard& clipboard,
+                                                     const MeetingEntry& meeting, bool summary) {
+    std::shared_ptr<MeetingResults> results(new MeetingResults(model, main, clipboard, meeting, summary));
+    results->subscribe();
+    return results;
+}
+
+MeetingResults::MeetingResults(RecorderViewModel& model, Executor& main, Clipboard& clipboard,
+                               const MeetingEntry& meeting, bool summary)
+    : model_(model), main_(main), clipboard_(clipboard), meeting_(meeting), summary_(summary),
+      revision_(model.inference().revision()) {}
+
+MeetingResults::~MeetingResults() = default;
+
+void MeetingResults::subscribe() {
+    const std::weak_ptr<MeetingResults> weak = weak_from_this();
+    subscriptions_[0] = model_.observe(RecorderChange::processing, [weak] {
+        if (const auto results = weak.lock()) results->processingChanged();
+    });
+    subscriptions_[1] = model_.observe(RecorderChange::library, [weak] {
+        if (const auto results = weak.lock()) results->libraryChanged();
+    });
+    subscriptions_[2] = model_.observe(RecorderChange::recording, [weak] {
+        if (const auto results = weak.lock()) results->notify(Change::status);
+    });
+}
+
+ChangeObservers::Subscription MeetingResults::observe(Change group, ChangeObservers::Observer observer) {
+    return changes_.observe(group, std::move(observer));
+}
+
+void MeetingResults::notify(Change group) const { changes_.notify(group); }
+
+// State the pane sets -------------------------------------------------------------------------------
+
+void MeetingResults::setSummaryPrompt(const std::string& prompt) {
+    if (prompt == summaryPrompt_) return;
+    summaryPrompt_ = prompt;
+    model_.drafts().setSummaryDraft(meeting_.id, prompt);
+    notify(Change::prompt);
+    notify(Change::status);
+}
+
+void MeetingResults::setSearchQuery(const std::string& query) { assign(searchQuery_, query, Change::search); }
+
+void MeetingResults::setShowSpeakers(bool show) { assign(showSpeakers_, show, Change::sheets); }
+
+void MeetingResults::setShowSpeakerHelp(bool show) { assign(showSpeakerHelp_, show, Change::sheets); }
+
+void MeetingResults::setEditing(const std::optional<TranscriptBlock>& block) {
+    editing_ = block;
+    notify(Change::sheets);
+}
+
+void MeetingResults::setEvidence(const std::optional<EvidenceSelection>& selection) {
+    evidence_ = selection;
+    notify(Change::sheets);
+}
+
+// Derived values -----------------------------------------------------------------------------------
+
+int MeetingResults::unfinished() const {
+    return count(stats_, "pending") + count(stats_, "running") + count(stats_, "failed");
+}
+
+bool MeetingResults::stale() const {
+    return document_ && artifact_ && MeetingResultsRead::outdated(fingerprint_, *artifact_);
+}
+
+bool MeetingResults::diarizationPending() const { return document_ && document_->diarizationPending(); }
+
+bool MeetingResults::audioRemoved() const { return AudioArchive::removed(meeting_.id, model_.root()); }
+
+TranscriptProcessingState MeetingResults::processingState() const {
+    return resolveTranscriptProcessingState(
+        loaded_, loadError_.has_value(), model_.recording().activeSessionID() == meeting_.id, meeting_.state, stats_,
+        document_ && !document_->segments.empty(), diarizationPending(), audioRemoved());
+}
+
+bool MeetingResults::summaryInstructionsChanged() const {
+    if (!artifact_) return false;
+    SummaryInstructions current{model_.inference().summaryInstructions().basePrompt, summaryPrompt_};
+    try {
+        current = current.validated();
+    } catch (const std::exception&) {
+        return true;
+    }
+    const SummaryInstructions stored =
+        artifact_->instructions().value_or(SummaryInstructions{std::string(SummaryInstructions::defaultBasePrompt), ""});
+    return current != stored;
+}
+
+StatusPresentation MeetingResults::statusPresentation() const {
+    if (summary_ && !loadError_ && loaded_) {
+        const InferenceController& inference = model_.inference();
+        return summaryPresentation(inference.isRunning() && inference.summarySession() == meeting_.id,
+                                   stale() || summaryInstructionsChanged(), artifact_.has_value());
+    }
+    switch (processingState()) {
+    case TranscriptProcessingState::loading: return {"Wird geladen", "clock", Colour::secondary, true};
+    case TranscriptProcessingState::recording: return {recordingTitle(model_), "record.circle", Colour::red, false};
+    case TranscriptProcessingState::processing:
+        return {"Wird verarbeitet", "arrow.triangle.2.circlepath", Colour::secondary, true};
+    case TranscriptProcessingState::waiting: return {"Verarbeitung ausstehend", "clock", Colour::secondary, false};
+    case TranscriptProcessingState::failed:
+        return {"Verarbeitung prüfen", "exclamationmark.circle.fill", Colour::orange, false};
+    case TranscriptProcessingState::interrupted:
+        return {"Aufnahme unvollständig", "exclamationmark.circle", Colour::orange, false};
+    case TranscriptProcessingState::partial:
+        return {"Teilweise verfügbar", "exclamationmark.circle", Colour::orange, false};
+    case TranscriptProcessingState::empty: return {"Noch kein Transkript", "text.alignleft", Colour::secondary, false};
+    case TranscriptProcessingState::complete:
+        return {"Abgeschlossen", "checkmark.circle.fill", Colour::green, false};
+    }
+    return {};
+}
+
+std::optional<std::string> MeetingResults::errorNotice() const {
+    return loadError_ ? loadError_ : model_.inference().error();
+}
+
+bool MeetingResults::showsSummaryCopy() const { return summary_ && artifact_ && !stale() && !loadError_; }
+
+bool MeetingResults::showsTranscriptCopy() const { return !summary_ && document_ && !document_->segments.empty(); }
+
+bool MeetingResults::showsUnfinishedWork() const { return unfinished() > 0 || diarizationPending(); }
+
+std::string MeetingResults::unfinishedText() const {
+    const int open = unfinished();
+    return open > 0 ? std::to_string(open) + " Abschnitte noch offen" : "Sprecherzuordnung noch ausstehend";
+}
+
+bool MeetingResults::canRetry() const {
+    return !model_.inference().isRunning() && model_.recording().activeSessionID() != meeting_.id &&
+           model_.audio().hasAudio(meeting_.id);
+}
+
+bool MeetingResults::canNameSpeakers() const {
+    return canCorrect() && transcript_ && transcript_->hasSpeakerIDs();
+}
+
+bool MeetingResults::canCorrect() const { return !model_.inference().isRunning(); }
+
+ResultsPlaceholder MeetingResults::transcriptPlaceholder() const {
+    if (processingState() == TranscriptProcessingState::complete) {
+        return {"Keine Sprache erkannt", "text.alignleft",
+                "Die Verarbeitung ist abgeschlossen, hat aber keinen gesprochenen Text erkannt."};
+    }
+    return {"Noch kein Transkript", "text.alignleft",
+            "Gesicherte Audioabschnitte werden lokal verarbeitet. Während der Aufnahme erscheint das erste Ergebnis "
+            "nach ungefähr einer Minute plus Rechenzeit."};
+}
+
+std::string MeetingResults::timestamp(double seconds, TranscriptTimestampMode mode) const {
+    const RecordingClock clock =
+        recordingClock_.value_or(RecordingClock{meeting_.createdAt, RecordingClock::currentTimeZoneIdentifier()});
+    return format(mode, seconds, clock);
+}
+
+bool MeetingResults::showsClockHint(TranscriptTimestampMode mode) const {
+    return mode == TranscriptTimestampMode::clock && !recordingClock_;
+}
+
+}  // namespace varnelo
