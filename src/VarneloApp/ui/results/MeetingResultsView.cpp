@@ -81,8 +81,8 @@ MeetingResultsView::MeetingResultsView(RecorderViewModel& model, Executor& main,
     }
     sheets_ = new ResultsSheets(*results_, preferences, this);
 
-    connect(copyTranscript_, &QPushButton::clicked, this, [this] { results_->copyTranscript(); });
-    connect(copySummary_, &QPushButton::clicked, this, [this] { results_->copySummary(); });
+    connect(copyTranscript_, &QPushButton::clicked, this, [this] { results_->copying().copyTranscript(); });
+    connect(copySummary_, &QPushButton::clicked, this, [this] { results_->copying().copySummary(); });
     connect(retry_, &QPushButton::clicked, this, [this] { results_->retry(); });
     using Change = MeetingResults::Change;
     for (const Change group : {Change::content, Change::status, Change::feedback, Change::prompt}) {
@@ -106,11 +106,12 @@ void MeetingResultsView::render() {
 
     const bool summaryCopy = results.showsSummaryCopy();
     const bool transcriptCopy = results.showsTranscriptCopy();
-    const std::string& feedback = results.summary() ? results.summaryCopyStatus() : results.copyStatus();
+    const ResultsCopying& copying = results.copying();
+    const std::string& feedback = results.summary() ? copying.summaryCopyStatus() : copying.copyStatus();
     copyFeedback_->setText(QString::fromStdString(feedback));
     copyFeedback_->setVisible((summaryCopy || transcriptCopy) && !feedback.empty());
     copySummary_->setVisible(summaryCopy);
-    const bool copied = results.summaryCopyStatus() == MeetingResults::copied;
+    const bool copied = copying.summaryCopyStatus() == ResultsCopying::copied;
     copySummary_->setIcon(SymbolImage::icon(copied ? Symbol::checkmark : Symbol::docOnDoc,
                                             MeetingTheme::colour(MeetingTheme::Colour::label, this)));
     copyTranscript_->setVisible(transcriptCopy);

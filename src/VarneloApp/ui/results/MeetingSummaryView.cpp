@@ -130,9 +130,9 @@ void MeetingSummaryView::render() {
     const MeetingSummary::Body body = summary_.body();
     placeholder_->setVisible(body == MeetingSummary::Body::placeholder);
     noResults_->setVisible(summary_.showsNoSearchResults());
-    noResults_->setText(QString::fromStdString(results_.noSearchResultsText()));
+    noResults_->setText(QString::fromStdString(results_.search().noSearchResultsText()));
     document_->setVisible(body == MeetingSummary::Body::sections);
-    document_->show(summary_.sections(), results_.searchQuery());
+    document_->show(summary_.sections(), results_.search().searchQuery());
 }
 
 }  // namespace varnelo

@@ -46,25 +46,26 @@ ResultsSearchBar::ResultsSearchBar(MeetingResults& results, QWidget* parent)
     const auto focus = [this] { field_->setFocus(Qt::ShortcutFocusReason); };
     connect(shortcut, &QShortcut::activated, this, focus);
     connect(search_, &QToolButton::clicked, this, focus);
-    connect(clear_, &QToolButton::clicked, this, [this] { results_.setSearchQuery(""); });
-    TextEntry::connect(field_, this, [this](const QString& text) { results_.setSearchQuery(text.toStdString()); });
+    connect(clear_, &QToolButton::clicked, this, [this] { results_.search().setSearchQuery(""); });
+    TextEntry::connect(field_, this,
+                       [this](const QString& text) { results_.search().setSearchQuery(text.toStdString()); });
     searchObserver_ = results.observe(MeetingResults::Change::search, [this] { render(); });
     render();
 }
 
 void ResultsSearchBar::render() {
-    const QString query = QString::fromStdString(results_.searchQuery());
+    const QString query = QString::fromStdString(results_.search().searchQuery());
     TextEntry::show(field_, query);
     const bool searching = !query.isEmpty();
     count_->setVisible(searching);
     clear_->setVisible(searching);
-    if (searching) count_->setText(QString::fromStdString(results_.searchCountText()));
+    if (searching) count_->setText(QString::fromStdString(results_.search().searchCountText()));
 }
 
 bool ResultsSearchBar::eventFilter(QObject* watched, QEvent* event) {
     if (watched == field_ && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        results_.setSearchQuery("");
+        results_.search().setSearchQuery("");
         return true;
     }
     return QWidget::eventFilter(watched, event);

@@ -33,13 +33,13 @@ std::string ResultsSheets::timestamp(double seconds) const {
 }
 
 void ResultsSheets::render() {
-    if (!results_.showSpeakers() || !results_.document()) {
+    if (!results_.edits().showSpeakers() || !results_.document()) {
         close(names_);
     } else if (!names_) {
         show(names_, new SpeakerNamesSheet(results_, pane_));
     }
 
-    const std::optional<TranscriptBlock>& editing = results_.editing();
+    const std::optional<TranscriptBlock>& editing = results_.edits().editing();
     if (correction_ && (!editing || editing->id() != correction_->form().block().id())) close(correction_);
     if (editing && !correction_ && results_.document()) {
         show(correction_, new TranscriptCorrectionSheet(results_, *editing, [this](double at) { return timestamp(at); }, pane_));

@@ -50,13 +50,13 @@ QLineEdit* SpeakerNamesSheet::field(const std::string& speaker) const {
 
 void SpeakerNamesSheet::done(int result) {
     observers_.clear();
-    results_.setShowSpeakers(false);
+    results_.edits().setShowSpeakers(false);
     QDialog::done(result);
 }
 
 void SpeakerNamesSheet::save() {
     // A stored save ends `showSpeakers`, which closes the sheet.
-    results_.saveSpeakerNames(form_);
+    results_.edits().saveSpeakerNames(form_);
     render();
 }
 

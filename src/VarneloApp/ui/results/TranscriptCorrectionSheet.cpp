@@ -67,14 +67,14 @@ TranscriptCorrectionSheet::TranscriptCorrectionSheet(MeetingResults& results, Tr
 
 void TranscriptCorrectionSheet::done(int result) {
     // Another block chosen meanwhile keeps its own sheet.
-    const std::optional<TranscriptBlock>& editing = results_.editing();
-    if (editing && editing->id() == form_.block().id()) results_.setEditing(std::nullopt);
+    const std::optional<TranscriptBlock>& editing = results_.edits().editing();
+    if (editing && editing->id() == form_.block().id()) results_.edits().setEditing(std::nullopt);
     QDialog::done(result);
 }
 
 void TranscriptCorrectionSheet::save() {
     // A stored save ends `editing`, which closes the sheet.
-    results_.saveCorrections(form_);
+    results_.edits().saveCorrections(form_);
     render();
 }
 

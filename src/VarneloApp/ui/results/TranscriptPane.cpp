@@ -81,13 +81,14 @@ TranscriptPane::TranscriptPane(MeetingResults& results, TranscriptAppearance& pr
     blocks_ = new TranscriptBlockList(content_);
     layout->addWidget(blocks_, 1);
 
-    connect(help_, &QToolButton::clicked, this, [this] { results_.setShowSpeakerHelp(!results_.showSpeakerHelp()); });
-    connect(helpPopover_, &SpeakerHelpPopover::closed, this, [this] { results_.setShowSpeakerHelp(false); });
-    connect(nameSpeakers_, &QPushButton::clicked, this, [this] { results_.setShowSpeakers(true); });
+    connect(help_, &QToolButton::clicked, this,
+            [this] { results_.edits().setShowSpeakerHelp(!results_.edits().showSpeakerHelp()); });
+    connect(helpPopover_, &SpeakerHelpPopover::closed, this, [this] { results_.edits().setShowSpeakerHelp(false); });
+    connect(nameSpeakers_, &QPushButton::clicked, this, [this] { results_.edits().setShowSpeakers(true); });
     connect(colours_, &QPushButton::clicked, this, [this] { preferences_.setHighlightSpeakers(!highlight_); });
     connect(blocks_, &TranscriptBlockList::correctionRequested, this, [this](std::size_t block) {
         if (results_.transcript() && block < results_.transcript()->blocks().size()) {
-            results_.setEditing(results_.transcript()->blocks()[block]);
+            results_.edits().setEditing(results_.transcript()->blocks()[block]);
         }
     });
 
@@ -97,8 +98,8 @@ TranscriptPane::TranscriptPane(MeetingResults& results, TranscriptAppearance& pr
     observers_.push_back(results.observe(Change::search, [this] { renderSearch(); }));
     observers_.push_back(results.observe(Change::status, [this] { renderStatus(); }));
     observers_.push_back(results.observe(Change::sheets, [this] {
-        if (results_.showSpeakerHelp() && !helpPopover_->isVisible()) helpPopover_->showBelow(help_);
-        if (!results_.showSpeakerHelp() && helpPopover_->isVisible()) helpPopover_->hide();
+        if (results_.edits().showSpeakerHelp() && !helpPopover_->isVisible()) helpPopover_->showBelow(help_);
+        if (!results_.edits().showSpeakerHelp() && helpPopover_->isVisible()) helpPopover_->hide();
     }));
     render();
 }
@@ -180,15 +181,15 @@ void TranscriptPane::renderColours() {
 
 void TranscriptPane::renderSearch() {
     if (!shown_) return;
-    const std::vector<std::size_t> shown = results_.filteredBlocks();
-    blocks_->setSearch(LiveTextSearch(results_.searchQuery()), shown);
+    const std::vector<std::size_t> shown = results_.search().filteredBlocks();
+    blocks_->setSearch(LiveTextSearch(results_.search().searchQuery()), shown);
     noResults_->setVisible(shown.empty());
-    if (shown.empty()) noResults_->setText(text(results_.noSearchResultsText()));
+    if (shown.empty()) noResults_->setText(text(results_.search().noSearchResultsText()));
 }
 
 void TranscriptPane::renderStatus() {
-    nameSpeakers_->setEnabled(results_.canNameSpeakers());
-    blocks_->setCorrectionEnabled(results_.canCorrect());
+    nameSpeakers_->setEnabled(results_.edits().canNameSpeakers());
+    blocks_->setCorrectionEnabled(results_.edits().canCorrect());
     // Without text the empty state follows the processing state.
     renderPlaceholder(!hasText());
 }

@@ -38,8 +38,9 @@ std::shared_ptr<MeetingResults> MeetingResults::make(RecorderViewModel& model, E
 
 MeetingResults::MeetingResults(RecorderViewModel& model, Executor& main, Clipboard& clipboard,
                                const MeetingEntry& meeting, bool summary)
-    : model_(model), main_(main), clipboard_(clipboard), meeting_(meeting), summary_(summary),
-      revision_(model.inference().revision()) {}
+    : model_(model), main_(main), meeting_(meeting), summary_(summary), revision_(model.inference().revision()),
+      search_(std::make_unique<ResultsSearch>(*this)), edits_(std::make_unique<ResultsEdits>(*this)),
+      copying_(std::make_unique<ResultsCopying>(*this, clipboard)) {}
 
 MeetingResults::~MeetingResults() = default;
 
@@ -72,20 +73,14 @@ void MeetingResults::setSummaryPrompt(const std::string& prompt) {
     notify(Change::status);
 }
 
-void MeetingResults::setSearchQuery(const std::string& query) { assign(searchQuery_, query, Change::search); }
-
-void MeetingResults::setShowSpeakers(bool show) { assign(showSpeakers_, show, Change::sheets); }
-
-void MeetingResults::setShowSpeakerHelp(bool show) { assign(showSpeakerHelp_, show, Change::sheets); }
-
-void MeetingResults::setEditing(const std::optional<TranscriptBlock>& block) {
-    editing_ = block;
-    notify(Change::sheets);
-}
-
 void MeetingResults::setEvidence(const std::optional<EvidenceSelection>& selection) {
     evidence_ = selection;
     notify(Change::sheets);
+}
+
+void MeetingResults::editFailed(const std::string& message) {
+    loadError_ = message;
+    notify(Change::content);
 }
 
 // Derived values -----------------------------------------------------------------------------------
@@ -166,12 +161,6 @@ bool MeetingResults::canRetry() const {
            model_.audio().hasAudio(meeting_.id);
 }
 
-bool MeetingResults::canNameSpeakers() const {
-    return canCorrect() && transcript_ && transcript_->hasSpeakerIDs();
-}
-
-bool MeetingResults::canCorrect() const { return !model_.inference().isRunning(); }
-
 ResultsPlaceholder MeetingResults::transcriptPlaceholder() const {
     if (processingState() == TranscriptProcessingState::complete) {
         return {"Keine Sprache erkannt", "text.alignleft",
@@ -190,6 +179,11 @@ std::string MeetingResults::timestamp(double seconds, TranscriptTimestampMode mo
 
 bool MeetingResults::showsClockHint(TranscriptTimestampMode mode) const {
     return mode == TranscriptTimestampMode::clock && !recordingClock_;
+}
+
+void MeetingResults::retry() {
+    model_.inference().retry(meeting_.id);
+    reload();
 }
 
 }  // namespace varnelo

@@ -12,10 +12,11 @@
 #include "VarneloApp/viewmodel/results/EvidenceSelection.hpp"
 #include "VarneloApp/viewmodel/results/MeetingResultsRead.hpp"
 #include "VarneloApp/viewmodel/recorder/RecorderViewModel.hpp"
+#include "VarneloApp/viewmodel/results/ResultsCopying.hpp"
+#include "VarneloApp/viewmodel/results/ResultsEdits.hpp"
 #include "VarneloApp/viewmodel/results/ResultsPlaceholder.hpp"
-#include "VarneloApp/viewmodel/results/SpeakerNamesForm.hpp"
+#include "VarneloApp/viewmodel/results/ResultsSearch.hpp"
 #include "VarneloApp/viewmodel/results/StatusPresentation.hpp"
-#include "VarneloApp/viewmodel/results/TranscriptCorrectionForm.hpp"
 #include "VarneloApp/viewmodel/results/TranscriptPresentation.hpp"
 
 #include <array>
@@ -31,9 +32,10 @@
 namespace varnelo {
 
 // The state of one meeting's results pane (the "Transkript" or the "Zusammenfassung" tab): a
-// copy of the meeting's results as last read from its folder and the job database, the search,
-// the copy feedback, the summary hint and the flags that open the pane's sheets, with
-// everything the pane derives from them (processing state, badge, notices, counts).
+// copy of the meeting's results as last read from its folder and the job database, the summary
+// hint and the evidence sheet, with everything the pane derives from them (processing state,
+// badge, notices, counts). Its parts own the search, the copying and the transcript's speaker
+// names and corrections; all of them publish through the pane's change groups.
 //
 // Plain C++ on the main thread of the recorder view model. It reloads by itself when the
 // processing controller's revision rises and when the meeting's library state changes; the
@@ -48,21 +50,18 @@ public:
     enum class Change {
         content,   // meeting, document, transcript, artifact, loadError, loaded, stats, recordingClock
         status,    // inputs of the badge and notices from the recorder and the processing controller
-        search,    // searchQuery
-        feedback,  // copyStatus, summaryCopyStatus
+        search,    // search(): searchQuery
+        feedback,  // copying(): copyStatus, summaryCopyStatus
         prompt,    // summaryPrompt
-        sheets,    // showSpeakers, showSpeakerHelp, editing, evidence
+        sheets,    // edits(): showSpeakers, showSpeakerHelp, editing; evidence
     };
 
-    static constexpr std::string_view copied = "Kopiert";
-    static constexpr std::string_view copyFailed = "Kopieren fehlgeschlagen";
     static constexpr std::string_view storageUnavailable = "Lokaler Speicher ist nicht verfügbar.";
     static constexpr std::string_view audioRemovedNotice =
         "Audio wurde bewusst entfernt. Vorhandener Text bleibt erhalten; unerkannte Inhalte können nicht mehr "
         "ergänzt werden.";
     static constexpr std::string_view clockHint =
         "Bei dieser älteren Aufnahme ist die Uhrzeit aus der Meeting-Anlagezeit abgeleitet.";
-    static constexpr std::chrono::seconds summaryCopyFeedbackDuration{2};
 
     // `main`: the view model's main executor.
     static std::shared_ptr<MeetingResults> make(RecorderViewModel& model, Executor& main, Clipboard& clipboard,
@@ -72,6 +71,12 @@ public:
     MeetingResults& operator=(const MeetingResults&) = delete;
 
     [[nodiscard]] ChangeObservers::Subscription observe(Change group, ChangeObservers::Observer observer);
+
+    // The parts --------------------------------------------------------------------------------
+
+    ResultsSearch& search() const { return *search_; }
+    ResultsEdits& edits() const { return *edits_; }
+    ResultsCopying& copying() const { return *copying_; }
 
     // Events of the pane -----------------------------------------------------------------------
 
@@ -104,19 +109,9 @@ public:
     bool loaded() const { return loaded_; }
     const std::map<std::string, int>& stats() const { return stats_; }
     const std::optional<RecordingClock>& recordingClock() const { return recordingClock_; }
-    const std::string& copyStatus() const { return copyStatus_; }
-    const std::string& summaryCopyStatus() const { return summaryCopyStatus_; }
     const std::string& summaryPrompt() const { return summaryPrompt_; }
     // Also stores the text as the meeting's hint draft in the view model.
     void setSummaryPrompt(const std::string& prompt);
-    const std::string& searchQuery() const { return searchQuery_; }
-    void setSearchQuery(const std::string& query);
-    bool showSpeakers() const { return showSpeakers_; }
-    void setShowSpeakers(bool show);
-    bool showSpeakerHelp() const { return showSpeakerHelp_; }
-    void setShowSpeakerHelp(bool show);
-    const std::optional<TranscriptBlock>& editing() const { return editing_; }
-    void setEditing(const std::optional<TranscriptBlock>& block);
     const std::optional<EvidenceSelection>& evidence() const { return evidence_; }
     void setEvidence(const std::optional<EvidenceSelection>& selection);
 
@@ -142,10 +137,6 @@ public:
     bool showsUnfinishedWork() const;
     std::string unfinishedText() const;
     bool canRetry() const;
-    // "Sprecher benennen": no worker runs and some segment has a speaker.
-    bool canNameSpeakers() const;
-    // "Korrigieren": no worker runs.
-    bool canCorrect() const;
     // What the transcript tab shows while there is no segment to show.
     ResultsPlaceholder transcriptPlaceholder() const;
     // A block's time: from the recording's clock, or from the meeting's creation in the
@@ -154,70 +145,33 @@ public:
     // The hint that clock times are derived from the meeting's creation.
     bool showsClockHint(TranscriptTimestampMode mode) const;
 
-    // Search ------------------------------------------------------------------------------------
-
-    // Speaker blocks (transcript) or summary points (summary) that match the search.
-    int searchCount() const;
-    // The count with its unit: "1 Sprecherblock", "0 Sprecherblöcke", "1 Punkt", "2 Punkte".
-    std::string searchCountText() const;
-    // The blocks of `transcript()` that match, in order; all without search words.
-    std::vector<std::size_t> filteredBlocks() const;
-    // The notice for a search without hits, repeating the query as typed.
-    std::string noSearchResultsText() const;
-    // Every point of a current summary in section order; empty without one or when outdated.
-    std::vector<EvidenceBullet> allSummaryBullets() const;
-
     // Actions -----------------------------------------------------------------------------------
 
-    // Puts the header and the corrected transcript on the clipboard; "Kopiert" or "Kopieren
-    // fehlgeschlagen" (an empty transcript leaves the clipboard as it was).
-    void copyTranscript();
-    // Puts the header and the summary on the clipboard; its feedback clears 2 seconds after
-    // the last summary copy.
-    void copySummary();
     // Sends the meeting's failed jobs back to the queue, then reloads.
     void retry();
 
-    // Speaker names and text corrections ---------------------------------------------------------
-
-    // Saves the names typed in the speaker-names sheet into "transcript-edits.json" (see
-    // TranscriptEditSave). Saved: the sheet closes, the transcript copy feedback clears and the
-    // pane reloads. Refused because the speakers were assigned again meanwhile: the form says
-    // so and nothing changes. A failed write: `loadError`, and the sheet stays open. Does
-    // nothing without a transcript.
-    void saveSpeakerNames(SpeakerNamesForm& form);
-    // Saves the texts and the speaker name typed in a block's correction sheet. Saved: the sheet
-    // closes and the pane reloads. Only the texts kept: the pane reloads and the sheet stays open
-    // with the form's notice. A failed write: `loadError`, and the sheet stays open. Does nothing
-    // without a transcript.
-    void saveCorrections(TranscriptCorrectionForm& form);
-
 private:
+    // The parts publish through the pane's change groups and share its ports.
+    friend class ResultsSearch;
+    friend class ResultsEdits;
+    friend class ResultsCopying;
+
     MeetingResults(RecorderViewModel& model, Executor& main, Clipboard& clipboard, const MeetingEntry& meeting,
                    bool summary);
     void subscribe();
     void notify(Change group) const;
-    template <class T, class U>
-    void assign(T& member, U&& value, Change group) {
-        if (member == value) return;
-        member = std::forward<U>(value);
-        notify(group);
-    }
 
     // Helpers of loading.
     void startReading();
     void applyRead(const Uuid& meeting, MeetingResultsRead read);
     void libraryChanged();
     void processingChanged();
-    // The meeting folder's copy header with the meeting's unsaved details.
-    std::string copyHeader() const;
 
-    // Helpers of speaker names and text corrections.
+    // A speaker-names or correction sheet could not save.
     void editFailed(const std::string& message);
 
     RecorderViewModel& model_;
     Executor& main_;
-    Clipboard& clipboard_;
     MeetingEntry meeting_;
     bool summary_;
 
@@ -230,14 +184,7 @@ private:
     std::map<std::string, int> stats_;
     std::optional<RecordingClock> recordingClock_;
 
-    std::string copyStatus_;
-    std::string summaryCopyStatus_;
-    std::uint64_t summaryCopyFeedbackID_ = 0;
     std::string summaryPrompt_;
-    std::string searchQuery_;
-    bool showSpeakers_ = false;
-    bool showSpeakerHelp_ = false;
-    std::optional<TranscriptBlock> editing_;
     std::optional<EvidenceSelection> evidence_;
 
     bool reading_ = false;
@@ -245,6 +192,9 @@ private:
     std::int64_t revision_ = 0;
 
     ChangeGroups<Change, 6> changes_;
+    std::unique_ptr<ResultsSearch> search_;
+    std::unique_ptr<ResultsEdits> edits_;
+    std::unique_ptr<ResultsCopying> copying_;
     std::array<ChangeObservers::Subscription, 3> subscriptions_;
     // Declared last: destroyed first, so a reading never outlives what it reads with.
     SerialQueue reader_{"local.varnelo.results"};

@@ -25,12 +25,10 @@ void MeetingResults::setMeeting(const MeetingEntry& meeting) {
         loaded_ = false;
         stats_.clear();
         recordingClock_.reset();
-        copyStatus_.clear();
-        showSpeakers_ = false;
-        editing_.reset();
+        edits_->closeSheets();
         evidence_.reset();
-        assign(searchQuery_, std::string(), Change::search);
-        assign(summaryCopyStatus_, std::string(), Change::feedback);
+        search_->setSearchQuery({});
+        copying_->clear();
         notify(Change::content);
         notify(Change::sheets);
         appear();
@@ -44,7 +42,7 @@ void MeetingResults::setMeeting(const MeetingEntry& meeting) {
 void MeetingResults::setSummary(bool summary) {
     if (summary == summary_) return;
     summary_ = summary;
-    assign(summaryCopyStatus_, std::string(), Change::feedback);
+    copying_->clearSummaryStatus();
     notify(Change::content);
 }
 
@@ -98,7 +96,7 @@ void MeetingResults::applyRead(const Uuid& meeting, MeetingResultsRead read) {
     } else {
         loaded_ = true;
         loadError_.reset();
-        assign(copyStatus_, std::string(), Change::feedback);
+        copying_->clearTranscriptStatus();
     }
     notify(Change::content);
     if (readAgain_) startReading();

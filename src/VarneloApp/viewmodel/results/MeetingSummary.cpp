@@ -38,12 +38,13 @@ MeetingSummary::Body MeetingSummary::body() const {
 }
 
 bool MeetingSummary::showsNoSearchResults() const {
-    return body() == Body::sections && !LiveTextSearch(results_.searchQuery()).isEmpty() && results_.searchCount() == 0;
+    const ResultsSearch& search = results_.search();
+    return body() == Body::sections && !LiveTextSearch(search.searchQuery()).isEmpty() && search.searchCount() == 0;
 }
 
 std::vector<SummaryContent::Section> MeetingSummary::sections() const {
     if (body() != Body::sections) return {};
-    return SummaryContent::sections(results_.artifact()->summary(), results_.searchQuery());
+    return SummaryContent::sections(results_.artifact()->summary(), results_.search().searchQuery());
 }
 
 void MeetingSummary::showSources(const SummaryContent::Point& point) {

@@ -158,7 +158,7 @@ TEST(MeetingResultsView, TheSearchMarksEveryTermInEveryBlockAndClearingItRemoves
 
     type(bar, QStringLiteral("budget"));
     QTest::keyClick(bar.field(), Qt::Key_Escape);
-    EXPECT_EQ(pane->results().searchQuery(), "");
+    EXPECT_EQ(pane->results().search().searchQuery(), "");
     EXPECT_TRUE(document.isShown(0));
 }
 

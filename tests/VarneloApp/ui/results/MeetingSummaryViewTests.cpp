@@ -132,7 +132,7 @@ TEST(MeetingSummaryView, EverySourceIsALinkToScreenReadersThatOpensItsPassagesTh
     sheet->reject();
 
     // A search that leaves one point leaves one link.
-    window.results->setSearchQuery("Abschluss");
+    window.results->search().setSearchQuery("Abschluss");
     int shown = 0;
     for (int index = 0; index < summary->childCount(); ++index) shown += summary->child(index)->role() == QAccessible::Link;
     EXPECT_EQ(shown, 1);
@@ -153,7 +153,7 @@ TEST(MeetingSummaryView, TheHintCountsItsCharactersAndTheSearchMarksEveryWord) {
     EXPECT_TRUE(pane.requestButton()->isEnabled());
 
     // "budget" is in two overview points and one task, three times in all with the quotes.
-    window.results->setSearchQuery("budget");
+    window.results->search().setSearchQuery("budget");
     const std::string shown = plain(pane.document()->toPlainText());
     EXPECT_EQ(shown.find("Offene Fragen"), std::string::npos);
     std::vector<std::string> marked;
@@ -161,11 +161,11 @@ TEST(MeetingSummaryView, TheHintCountsItsCharactersAndTheSearchMarksEveryWord) {
         marked.push_back(plain(pane.document()->toPlainText().mid(start, length)));
     }
     EXPECT_EQ(marked, (std::vector<std::string>{"Budget", "Budget", "Budget", "Budget", "Budget"}));
-    window.results->setSearchQuery("Urlaub");
+    window.results->search().setSearchQuery("Urlaub");
     EXPECT_TRUE(pane.noResults()->isVisible());
     EXPECT_EQ(plain(pane.noResults()->text()),
               "Keine Treffer für „Urlaub“. Andere Stichwörter versuchen oder die Suche löschen.");
-    window.results->setSearchQuery("");
+    window.results->search().setSearchQuery("");
     EXPECT_TRUE(pane.document()->marks().empty());
 }
 
@@ -179,14 +179,14 @@ TEST(MeetingSummaryView, AMeetingWithoutSummaryShowsTheEmptyState) {
 TEST(MeetingSummaryView, TheNamesSheetSavesWhatWasTypedLiterallyAndCloses) {
     SummaryWindow window;
     MeetingResults& results = *window.results;
-    results.setShowSpeakers(true);
+    results.edits().setShowSpeakers(true);
     SpeakerNamesSheet* sheet = window.pane->sheets()->speakerNames();
     ASSERT_NE(sheet, nullptr);
     ASSERT_NE(sheet->field("0"), nullptr);
     EXPECT_EQ(plain(sheet->field("1")->placeholderText()), "Sprecher 1");
     QTest::keyClicks(sheet->field("0"), QStringLiteral("<i>Anna</i> & %1"));
     sheet->saveButton()->click();
-    EXPECT_FALSE(results.showSpeakers());
+    EXPECT_FALSE(results.edits().showSpeakers());
     EXPECT_EQ(window.pane->sheets()->speakerNames(), nullptr);
     window.settle();
     EXPECT_EQ(results.transcript()->speakerName(0), "<i>Anna</i> & %1");
@@ -197,7 +197,7 @@ TEST(MeetingSummaryView, TheNamesSheetSavesWhatWasTypedLiterallyAndCloses) {
 TEST(MeetingSummaryView, TheCorrectionSheetSavesOnlyWithoutBlankTextsAndSaysWhenTheNameWasNotKept) {
     SummaryWindow window;
     MeetingResults& results = *window.results;
-    results.setEditing(results.transcript()->blocks()[1]);
+    results.edits().setEditing(results.transcript()->blocks()[1]);
     TranscriptCorrectionSheet* sheet = window.pane->sheets()->correction();
     ASSERT_NE(sheet, nullptr);
     QPlainTextEdit* editor = sheet->editor(window.said[2].id);
@@ -219,14 +219,14 @@ TEST(MeetingSummaryView, TheCorrectionSheetSavesOnlyWithoutBlankTextsAndSaysWhen
 
     sheet->saveButton()->click();
     EXPECT_EQ(window.pane->sheets()->correction(), nullptr);
-    EXPECT_EQ(results.editing(), std::nullopt);
+    EXPECT_EQ(results.edits().editing(), std::nullopt);
 }
 
 // The summary pane and the three sheets as a user sees them, in both schemes.
 TEST(Screenshots, MeetingSummaryViewAndItsSheetsInBothSchemes) {
     SummaryWindow window;
     window.results->setSummaryPrompt("Bitte vor allem die Aufgaben mit Verantwortlichen festhalten.");
-    window.results->setSearchQuery("Folien");
+    window.results->search().setSearchQuery("Folien");
     for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
         const std::string name = scheme == ColorScheme::dark ? "dark" : "light";
         MeetingTheme::apply(scheme);
@@ -237,14 +237,14 @@ TEST(Screenshots, MeetingSummaryViewAndItsSheetsInBothSchemes) {
         QCoreApplication::processEvents();
         saveScreenshot(*window.pane, "summary-pane-" + name);
 
-        window.results->setShowSpeakers(true);
+        window.results->edits().setShowSpeakers(true);
         SpeakerNamesSheet* names = window.pane->sheets()->speakerNames();
         names->field("0")->setText(QStringLiteral("Anna Berg"));
         QCoreApplication::processEvents();
         saveScreenshot(*names, "speaker-names-sheet-" + name);
         names->reject();
 
-        window.results->setEditing(window.results->transcript()->blocks()[0]);
+        window.results->edits().setEditing(window.results->transcript()->blocks()[0]);
         QCoreApplication::processEvents();
         saveScreenshot(*window.pane->sheets()->correction(), "correction-sheet-" + name);
         window.pane->sheets()->correction()->reject();

@@ -64,8 +64,8 @@ TEST(MeetingResults, ShowsTheSpeakerBlocksWithNamesColoursAndTimesAndCopiesHeade
     EXPECT_FALSE(results.showsClockHint(TranscriptTimestampMode::clock));
     EXPECT_TRUE(results.showsTranscriptCopy());
 
-    results.copyTranscript();
-    EXPECT_EQ(results.copyStatus(), "Kopiert");
+    results.copying().copyTranscript();
+    EXPECT_EQ(results.copying().copyStatus(), "Kopiert");
     const MeetingEntry shown = fixture.harness.model().drafts().meetingForExport(results.meeting());
     const std::string header = MeetingExport::header(shown, true, fixture.clock);
     EXPECT_EQ(header.rfind("Datum: 01.03.2024, 10:15", 0), 0u) << header;
@@ -78,8 +78,8 @@ TEST(MeetingResults, ShowsTheSpeakerBlocksWithNamesColoursAndTimesAndCopiesHeade
                                              "Anna: Erstens das Budget.");
 
     fixture.clipboard.refuses = true;
-    results.copyTranscript();
-    EXPECT_EQ(results.copyStatus(), "Kopieren fehlgeschlagen");
+    results.copying().copyTranscript();
+    EXPECT_EQ(results.copying().copyStatus(), "Kopieren fehlgeschlagen");
 }
 
 TEST(MeetingResults, ClockTimesOfARecordingWithoutClockCountFromTheMeetingsCreationInTheMachinesZone) {
@@ -146,13 +146,13 @@ TEST(MeetingResults, ReadingsAskedForDuringAReadingRunOnceMoreAndOnlyForTheMeeti
     });
     fixture.seed.enter(SeededMeetings::entryOf(other, MeetingEntry::completed, chunks));
     MeetingResults& results = fixture.open();
-    results.setSearchQuery("morgen");
+    results.search().setSearchQuery("morgen");
 
     // A reading of the first meeting is under way when the pane is handed the other one.
     results.reload();
     results.reload();
     results.setMeeting(*fixture.harness.model().libraryState().meeting(other));
-    EXPECT_EQ(results.searchQuery(), "");
+    EXPECT_EQ(results.search().searchQuery(), "");
     EXPECT_EQ(results.document(), nullptr) << "nothing of the meeting shown before stays on screen";
     fixture.settle();
     ASSERT_TRUE(results.loaded());
@@ -238,7 +238,7 @@ TEST(MeetingResults, TheSummaryTabsBadgeTellsWhetherTheSummaryIsCurrentForTransc
     MeetingResults& results = fixture.open(true);
     EXPECT_EQ(results.statusPresentation(), (StatusPresentation{"Abgeschlossen", "checkmark.circle.fill", Colour::green}));
     EXPECT_TRUE(results.showsSummaryCopy());
-    EXPECT_EQ(results.allSummaryBullets().size(), 1u);
+    EXPECT_EQ(results.search().allSummaryBullets().size(), 1u);
 
     const StatusPresentation outdated{"Nicht aktuell", "exclamationmark.circle", Colour::orange};
     results.setSummaryPrompt("Nur Aufgaben");
@@ -258,7 +258,7 @@ TEST(MeetingResults, TheSummaryTabsBadgeTellsWhetherTheSummaryIsCurrentForTransc
     EXPECT_TRUE(results.stale());
     EXPECT_EQ(results.statusPresentation(), outdated);
     EXPECT_FALSE(results.showsSummaryCopy());
-    EXPECT_TRUE(results.allSummaryBullets().empty());
+    EXPECT_TRUE(results.search().allSummaryBullets().empty());
 
     std::filesystem::remove(fixture.seed.folder(fixture.meeting) / SummaryArtifact::fileName);
     fixture.harness.model().inference().resultsChanged();
@@ -288,11 +288,11 @@ TEST(MeetingResults, AFailedReadingKeepsTheLastTranscriptAndASuccessfulOneClears
     TwoSpeakerMeeting fixture;
     fixture.saveCurrentSummary();
     MeetingResults& results = fixture.open(true);
-    results.copySummary();
+    results.copying().copySummary();
     results.setSummary(false);
-    EXPECT_EQ(results.summaryCopyStatus(), "") << "switching tabs clears the summary's feedback";
-    results.copySummary();
-    results.copyTranscript();
+    EXPECT_EQ(results.copying().summaryCopyStatus(), "") << "switching tabs clears the summary's feedback";
+    results.copying().copySummary();
+    results.copying().copyTranscript();
 
     const std::filesystem::path edits = fixture.seed.folder(fixture.meeting) / TranscriptEdits::fileName;
     std::filesystem::rename(edits, edits.string() + ".saved");
@@ -304,15 +304,15 @@ TEST(MeetingResults, AFailedReadingKeepsTheLastTranscriptAndASuccessfulOneClears
     EXPECT_FALSE(results.artifact().has_value());
     ASSERT_NE(results.transcript(), nullptr);
     EXPECT_EQ(names(results)[0], "Anna");
-    EXPECT_EQ(results.copyStatus(), "Kopiert");
+    EXPECT_EQ(results.copying().copyStatus(), "Kopiert");
 
     std::filesystem::rename(edits.string() + ".saved", edits);
     fixture.harness.model().inference().resultsChanged();
     fixture.settle();
     EXPECT_TRUE(results.loaded());
     EXPECT_FALSE(results.loadError().has_value());
-    EXPECT_EQ(results.copyStatus(), "");
-    EXPECT_EQ(results.summaryCopyStatus(), "Kopiert");
+    EXPECT_EQ(results.copying().copyStatus(), "");
+    EXPECT_EQ(results.copying().summaryCopyStatus(), "Kopiert");
 }
 
 TEST(MeetingResults, TheSummaryCopyFeedbackLastsTwoSecondsFromTheLastCopy) {
@@ -321,17 +321,17 @@ TEST(MeetingResults, TheSummaryCopyFeedbackLastsTwoSecondsFromTheLastCopy) {
     MeetingResults& results = fixture.open(true);
     ManualExecutor& main = fixture.harness.main;
 
-    results.copySummary();
-    EXPECT_EQ(results.summaryCopyStatus(), "Kopiert");
+    results.copying().copySummary();
+    EXPECT_EQ(results.copying().summaryCopyStatus(), "Kopiert");
     ASSERT_TRUE(fixture.clipboard.content.has_value());
     EXPECT_NE(fixture.clipboard.content->find("\n\nZusammenfassung:\n\n"), std::string::npos);
     EXPECT_NE(fixture.clipboard.content->find("Budget wird geprüft."), std::string::npos);
     main.advance(std::chrono::milliseconds(1'500));
-    results.copySummary();
+    results.copying().copySummary();
     main.advance(std::chrono::milliseconds(1'900));
-    EXPECT_EQ(results.summaryCopyStatus(), "Kopiert");
+    EXPECT_EQ(results.copying().summaryCopyStatus(), "Kopiert");
     main.advance(std::chrono::milliseconds(100));
-    EXPECT_EQ(results.summaryCopyStatus(), "");
+    EXPECT_EQ(results.copying().summaryCopyStatus(), "");
 }
 
 TEST(MeetingResults, TheSearchCountsBlocksHoldingEveryWordInNameOrTextIgnoringCaseAndDiacritics) {
@@ -353,11 +353,11 @@ TEST(MeetingResults, TheSearchCountsBlocksHoldingEveryWordInNameOrTextIgnoringCa
     };
     for (const Case& search : cases) {
         SCOPED_TRACE(search.query);
-        results.setSearchQuery(search.query);
-        EXPECT_EQ(results.filteredBlocks(), search.blocks);
-        EXPECT_EQ(results.searchCountText(), search.count);
+        results.search().setSearchQuery(search.query);
+        EXPECT_EQ(results.search().filteredBlocks(), search.blocks);
+        EXPECT_EQ(results.search().searchCountText(), search.count);
     }
-    EXPECT_EQ(results.noSearchResultsText(),
+    EXPECT_EQ(results.search().noSearchResultsText(),
               "Keine Treffer für „ Quartal “. Andere Stichwörter versuchen oder die Suche löschen.");
 }
 
@@ -370,10 +370,10 @@ TEST(MeetingResults, TheSummarySearchCountsPointsAndTheHintComesFromTheDraftElse
     EXPECT_EQ(results.summaryPrompt(), "Bitte kurz");
     EXPECT_EQ(fixture.harness.model().drafts().summaryDrafts().at(fixture.meeting), "Bitte kurz");
 
-    results.setSearchQuery("erstens");
-    EXPECT_EQ(results.searchCountText(), "1 Punkt");
-    results.setSearchQuery("quartal");
-    EXPECT_EQ(results.searchCountText(), "0 Punkte");
+    results.search().setSearchQuery("erstens");
+    EXPECT_EQ(results.search().searchCountText(), "1 Punkt");
+    results.search().setSearchQuery("quartal");
+    EXPECT_EQ(results.search().searchCountText(), "0 Punkte");
 
     fixture.harness.model().drafts().setSummaryDraft(fixture.meeting, "");
     results.loadSummaryPrompt();

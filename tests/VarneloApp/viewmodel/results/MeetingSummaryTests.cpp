@@ -118,12 +118,12 @@ TEST(MeetingSummary, TheSearchKeepsPointsMatchingTextOwnerDateOrQuoteAndLeavesOu
     };
     for (const Case& search : cases) {
         SCOPED_TRACE(search.query);
-        tab.results->setSearchQuery(search.query);
+        tab.results->search().setSearchQuery(search.query);
         EXPECT_EQ(tab.listed(), search.listed);
         EXPECT_EQ(summary.showsNoSearchResults(), search.listed.empty());
     }
     // Blanks only: no search words, every section again, the empty one saying so.
-    tab.results->setSearchQuery("   ");
+    tab.results->search().setSearchQuery("   ");
     EXPECT_EQ(summary.sections().size(), 4u);
     EXPECT_TRUE(summary.sections()[1].saysNothingBacked);
     EXPECT_FALSE(summary.showsNoSearchResults());
@@ -155,7 +155,7 @@ TEST(MeetingSummary, AChangedHintOrTranscriptMakesTheSummaryOutdated) {
     const std::string before = SummaryArtifact::fingerprint(*results.document());
     TranscriptCorrectionForm form(results.transcript()->blocks()[0], *results.document());
     form.setText(tab.said[0].id, "Guten Morgen allerseits");
-    results.saveCorrections(form);
+    results.edits().saveCorrections(form);
     tab.settle();
     EXPECT_NE(SummaryArtifact::fingerprint(*results.document()), before);
     EXPECT_EQ(results.document()->segments[0].text, "Guten Morgen allerseits");
@@ -163,8 +163,8 @@ TEST(MeetingSummary, AChangedHintOrTranscriptMakesTheSummaryOutdated) {
     EXPECT_EQ(summary.notice(), std::optional<std::string>(SummaryContent::transcriptChanged));
     EXPECT_EQ(summary.body(), Body::outdated);
     EXPECT_TRUE(summary.sections().empty());
-    results.setSearchQuery("Budget");
-    EXPECT_EQ(results.searchCount(), 0);
+    results.search().setSearchQuery("Budget");
+    EXPECT_EQ(results.search().searchCount(), 0);
     EXPECT_FALSE(summary.showsNoSearchResults());
 }
 
@@ -174,12 +174,12 @@ TEST(MeetingSummary, SpeakerNamesChangeTheTranscriptAndItsFingerprint) {
     tab.open();
     MeetingResults& results = *tab.results;
     const std::string before = SummaryArtifact::fingerprint(*results.document());
-    results.setShowSpeakers(true);
+    results.edits().setShowSpeakers(true);
 
     SpeakerNamesForm form(*results.document());
     form.setName("1", "Carla");
-    results.saveSpeakerNames(form);
-    EXPECT_FALSE(results.showSpeakers());
+    results.edits().saveSpeakerNames(form);
+    EXPECT_FALSE(results.edits().showSpeakers());
     tab.settle();
     EXPECT_EQ(results.transcript()->speakerName(1), "Carla");
     EXPECT_NE(SummaryArtifact::fingerprint(*results.document()), before);
@@ -190,7 +190,7 @@ TEST(MeetingSummary, NamesOfASheetOpenedBeforeTheSpeakersWereAssignedAgainAreRef
     SummaryTab tab;
     tab.open();
     MeetingResults& results = *tab.results;
-    results.setShowSpeakers(true);
+    results.edits().setShowSpeakers(true);
     SpeakerNamesForm names(*results.document());
     TranscriptCorrectionForm correction(results.transcript()->blocks()[1], *results.document());
     // The speaker worker assigns the voices anew and the pane reloads under the open sheets.
@@ -199,18 +199,18 @@ TEST(MeetingSummary, NamesOfASheetOpenedBeforeTheSpeakersWereAssignedAgainAreRef
     tab.settle();
 
     names.setName("0", "Anna");
-    results.saveSpeakerNames(names);
-    EXPECT_TRUE(results.showSpeakers());
+    results.edits().saveSpeakerNames(names);
+    EXPECT_TRUE(results.edits().showSpeakers());
     EXPECT_EQ(names.refusal(), std::optional<std::string>(TranscriptEditSave::namesRefused));
     EXPECT_FALSE(std::filesystem::exists(tab.editsFile()));
     EXPECT_EQ(results.loadError(), std::nullopt);
 
     correction.setText(tab.said[2].id, "Ich übernehme alle Folien");
     correction.setName("Bernd");
-    results.setEditing(correction.block());
-    results.saveCorrections(correction);
+    results.edits().setEditing(correction.block());
+    results.edits().saveCorrections(correction);
     tab.settle();
-    EXPECT_TRUE(results.editing().has_value());
+    EXPECT_TRUE(results.edits().editing().has_value());
     EXPECT_EQ(correction.notice(), std::optional<std::string>(TranscriptEditSave::nameNotKept));
     EXPECT_EQ(results.document()->segments[2].text, "Ich übernehme alle Folien");
     EXPECT_EQ(results.transcript()->speakerName(1), "Sprecher 1");
@@ -220,13 +220,13 @@ TEST(MeetingSummary, ASaveThatCannotBeWrittenShowsWhyAndKeepsTheSheetOpen) {
     SummaryTab tab;
     tab.open();
     MeetingResults& results = *tab.results;
-    results.setShowSpeakers(true);
+    results.edits().setShowSpeakers(true);
     SpeakerNamesForm names(*results.document());
     names.setName("0", "Anna");
     // A folder where the file goes cannot be replaced by it.
     std::filesystem::create_directories(tab.editsFile() / "blocked");
-    results.saveSpeakerNames(names);
-    EXPECT_TRUE(results.showSpeakers());
+    results.edits().saveSpeakerNames(names);
+    EXPECT_TRUE(results.edits().showSpeakers());
     ASSERT_TRUE(results.loadError().has_value());
     EXPECT_NE(*results.loadError(), "");
     EXPECT_EQ(results.errorNotice(), results.loadError());
