@@ -4,7 +4,7 @@
 #include "VarneloApp/ui/shell/MainWindow.hpp"
 #include "VarneloApp/ui/meeting/MeetingContentTabs.hpp"
 #include "VarneloApp/ui/parts/MeetingEmptyState.hpp"
-#include "VarneloApp/ui/shell/MeetingSettingsButton.hpp"
+#include "VarneloApp/ui/parts/MeetingSettingsButton.hpp"
 #include "VarneloApp/ui/parts/MeetingTheme.hpp"
 #include "VarneloApp/ui/workspace/ProjectSidebarLabel.hpp"
 #include "VarneloApp/ui/parts/QuietPanel.hpp"

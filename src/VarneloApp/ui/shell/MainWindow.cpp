@@ -2,9 +2,9 @@
 
 #include "VarneloApp/processing/ModelSetupController.hpp"
 #include "VarneloApp/ui/parts/MeetingEmptyState.hpp"
-#include "VarneloApp/ui/shell/MeetingSettingsButton.hpp"
-#include "VarneloApp/ui/settings/ModelSetupBanner.hpp"
-#include "VarneloApp/ui/settings/ModelSetupView.hpp"
+#include "VarneloApp/ui/parts/MeetingSettingsButton.hpp"
+#include "VarneloApp/ui/shell/ModelSetupBanner.hpp"
+#include "VarneloApp/ui/shell/ModelSetupView.hpp"
 
 #include <QAction>
 #include <QCloseEvent>

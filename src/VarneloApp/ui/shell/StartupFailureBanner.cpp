@@ -1,6 +1,6 @@
 #include "VarneloApp/ui/shell/StartupFailureBanner.hpp"
 
-#include "VarneloApp/ui/shell/MeetingSettingsButton.hpp"
+#include "VarneloApp/ui/parts/MeetingSettingsButton.hpp"
 #include "VarneloApp/ui/parts/MeetingTheme.hpp"
 #include "VarneloApp/ui/parts/SymbolView.hpp"
 #include "VarneloApp/viewmodel/recorder/RecorderViewModel.hpp"

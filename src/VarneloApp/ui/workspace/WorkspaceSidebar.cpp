@@ -1,6 +1,6 @@
 #include "VarneloApp/ui/workspace/WorkspaceSidebar.hpp"
 
-#include "VarneloApp/ui/shell/MeetingSettingsButton.hpp"
+#include "VarneloApp/ui/parts/MeetingSettingsButton.hpp"
 #include "VarneloApp/ui/parts/MeetingTheme.hpp"
 #include "VarneloApp/ui/parts/PanelPainter.hpp"
 #include "VarneloApp/ui/workspace/SidebarListModel.hpp"

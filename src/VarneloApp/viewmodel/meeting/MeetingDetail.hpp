@@ -6,7 +6,7 @@
 #include "MeetingCore/Uuid.hpp"
 #include "VarneloApp/support/ChangeObservers.hpp"
 #include "VarneloApp/viewmodel/recorder/MeetingActions.hpp"
-#include "VarneloApp/viewmodel/meeting/MeetingConfirmation.hpp"
+#include "VarneloApp/viewmodel/ports/MeetingConfirmation.hpp"
 #include "VarneloApp/viewmodel/meeting/MeetingHeader.hpp"
 #include "VarneloApp/viewmodel/newmeeting/RecordingControls.hpp"
 

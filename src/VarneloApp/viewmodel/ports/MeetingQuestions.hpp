@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VarneloApp/viewmodel/meeting/MeetingConfirmation.hpp"
+#include "VarneloApp/viewmodel/ports/MeetingConfirmation.hpp"
 
 #include <functional>
 

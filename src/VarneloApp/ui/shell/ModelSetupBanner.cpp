@@ -1,7 +1,7 @@
-#include "VarneloApp/ui/settings/ModelSetupBanner.hpp"
+#include "VarneloApp/ui/shell/ModelSetupBanner.hpp"
 
 #include "VarneloApp/ui/parts/MeetingTheme.hpp"
-#include "VarneloApp/ui/settings/SetupSymbol.hpp"
+#include "VarneloApp/ui/shell/SetupSymbol.hpp"
 
 #include <QEvent>
 #include <QHBoxLayout>

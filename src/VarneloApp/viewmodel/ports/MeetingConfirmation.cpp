@@ -1,4 +1,4 @@
-#include "VarneloApp/viewmodel/meeting/MeetingConfirmation.hpp"
+#include "VarneloApp/viewmodel/ports/MeetingConfirmation.hpp"
 
 namespace varnelo {
 

@@ -1,4 +1,4 @@
-#include "VarneloApp/ui/settings/SetupSymbol.hpp"
+#include "VarneloApp/ui/shell/SetupSymbol.hpp"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,8 +1,8 @@
-#include "VarneloApp/ui/settings/ModelSetupView.hpp"
+#include "VarneloApp/ui/shell/ModelSetupView.hpp"
 
 #include "VarneloApp/processing/ByteCountText.hpp"
 #include "VarneloApp/ui/parts/MeetingTheme.hpp"
-#include "VarneloApp/ui/settings/SetupSymbol.hpp"
+#include "VarneloApp/ui/shell/SetupSymbol.hpp"
 
 #include <QCloseEvent>
 #include <QFrame>

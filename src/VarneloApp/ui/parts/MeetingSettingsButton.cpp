@@ -1,4 +1,4 @@
-#include "VarneloApp/ui/shell/MeetingSettingsButton.hpp"
+#include "VarneloApp/ui/parts/MeetingSettingsButton.hpp"
 
 #include "VarneloApp/ui/parts/MeetingTheme.hpp"
 #include "VarneloApp/ui/parts/SymbolImage.hpp"
