@@ -144,6 +144,7 @@ TEST(MeetingDetailView, EditedDetailsWaitForTheAutosaveLikeNotes) {
     EXPECT_EQ(textOf(notes->saveStatus()), MeetingDetail::pendingSave);
     EXPECT_TRUE(notes->saveButton()->isEnabled());
     shown.harness.main.advance(60s);
+    ASSERT_TRUE(shown.harness.runUntil([&] { return !shown.harness.model().isWritingLibrary(); }));
     shown.settle();
     EXPECT_EQ(textOf(notes->saveStatus()), MeetingDetail::savedAutomatically);
     EXPECT_EQ(notes->detailsEditor()->metadata().participants, std::vector<std::string>{"Anna Nowak"});
@@ -226,6 +227,8 @@ TEST(MeetingDetailView, NotesAreSavedByTheAutosaveOrAtOnceWithCtrlS) {
     shown.harness.main.advance(59s);
     EXPECT_EQ(onDisk(), "Angebot bis Freitag");
     shown.harness.main.advance(1s);
+    // The autosave writes on the library's own queue.
+    ASSERT_TRUE(shown.harness.runUntil([&] { return !shown.harness.model().isWritingLibrary(); }));
     shown.settle();
     EXPECT_EQ(onDisk(), "Angebot bis Freitag und Termin");
     EXPECT_EQ(textOf(notes->saveStatus()), MeetingDetail::savedAutomatically);
