@@ -107,11 +107,12 @@ TEST(WorkspaceScreenshots, NewMeetingAndProjectSheetInBothSchemes) {
 TEST(WorkspaceScreenshots, SidebarHiddenAndShownAgainInBothSchemes) {
     ShownWorkspace workspace = everydayLibrary();
     inUse(workspace);
-    // The keyboard on a project row: its ring and its add symbol, which "+" presses.
     workspace.view->activateWindow();
-    workspace.list().setFocus(Qt::TabFocusReason);
-    workspace.list().setCurrentIndex(workspace.rowOf("Interne Abstimmungen"));
     for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        // The keyboard on a project row: its ring and its add symbol, which "+" presses. (Hiding
+        // the sidebar in the round before moved the focus into the meeting view.)
+        workspace.list().setFocus(Qt::TabFocusReason);
+        workspace.list().setCurrentIndex(workspace.rowOf("Interne Abstimmungen"));
         MeetingTheme::apply(scheme);
         workspace.settle();
         saveScreenshot(*workspace.view->sidebar(), std::string("workspace-sidebar-keyboard-on-project-") + nameOf(scheme));
