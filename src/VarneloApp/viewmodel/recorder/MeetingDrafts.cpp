@@ -148,11 +148,12 @@ void MeetingDrafts::detailAutosaveFired(const Uuid& id) {
     if (!entry) return;
     LibraryWriter* writer = context_.libraryWriter();
     if (!writer) return context_.setErrorMessage(std::string(RecorderContext::libraryUnavailable));
+    const std::function<void(MeetingEntry&)> storing = storingDetails(*entry);
     MeetingEntry saved = *entry;
-    storingDetails(*entry)(saved);
+    storing(saved);
     try {
         writer->updateMeeting(
-            id, storingDetails(*entry),
+            id, storing,
             [weak = context_.weakTo(*this), before = *entry, saved](std::exception_ptr error) {
                 const auto drafts = weak.lock();
                 if (!drafts) return;
