@@ -3,6 +3,7 @@
 #include "VarneloApp/viewmodel/ports/ColorScheme.hpp"
 
 #include <QApplication>
+#include <QColor>
 #include <QPixmap>
 #include <QWidget>
 
@@ -32,5 +33,11 @@ void saveScreenshot(QWidget& widget, const std::string& name);
 void saveScreenshot(const QPixmap& picture, const std::string& name);
 // "light" or "dark": how a screenshot names the scheme it shows.
 const char* nameOf(ColorScheme scheme);
+
+// The relative luminance of a colour on the screen (sRGB), 0 for black to 1 for white.
+double luminance(const QColor& colour);
+// The contrast ratio of two colours on the screen, 1 to 21, as accessibility guidelines measure
+// it (text wants at least 4.5, a control's outline 3).
+double contrastRatio(const QColor& first, const QColor& second);
 
 }  // namespace varnelo::test

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QStyle>
+#include <QTextCharFormat>
 #include <QWidget>
 
 namespace varnelo {
@@ -157,6 +158,15 @@ void MeetingTheme::paintFieldSurface(QWidget* field) {
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(field->rect()).adjusted(0.75, 0.75, -0.75, -0.75), fieldRadius, fieldRadius);
     }
+}
+
+QTextCharFormat MeetingTheme::searchMark(const QWidget* widget) {
+    QColor wash = colour(Colour::yellow, widget);
+    wash.setAlphaF(0.35f);
+    QTextCharFormat mark;
+    mark.setBackground(wash);
+    mark.setForeground(colour(Colour::label, widget));
+    return mark;
 }
 
 }  // namespace varnelo

@@ -8,6 +8,7 @@
 #include <QString>
 
 class QLabel;
+class QTextCharFormat;
 class QWidget;
 
 namespace varnelo {
@@ -69,6 +70,9 @@ public:
     static void makeSecondary(QLabel* label);
     // The filled surface of a text field, with the accent ring while it has the focus.
     static void paintFieldSurface(QWidget* field);
+    // A search hit inside text: a yellow wash behind it and the label colour on it, so a hit in
+    // secondary text (a source line) reads as clearly as one in body text in both schemes.
+    static QTextCharFormat searchMark(const QWidget* widget);
 };
 
 }  // namespace varnelo

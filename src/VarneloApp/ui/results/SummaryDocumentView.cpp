@@ -115,10 +115,7 @@ void SummaryDocumentView::insert(QTextCursor& cursor, const std::string& text, c
     cursor.insertText(QString::fromStdString(text), format);
     const LiveTextSearch search(query_);
     if (search.isEmpty()) return;
-    QColor wash = MeetingTheme::colour(MeetingTheme::Colour::yellow, this);
-    wash.setAlphaF(0.35f);
-    QTextCharFormat mark;
-    mark.setBackground(wash);
+    QTextCharFormat mark = MeetingTheme::searchMark(this);
     mark.setFontWeight(QFont::Bold);
     for (const UnicodeText::Range& range : search.ranges(text)) {
         QTextCursor marked(document());

@@ -197,10 +197,7 @@ TranscriptCardLayout& TranscriptBlockList::card(std::size_t block) const {
 }
 
 QList<QTextLayout::FormatRange> TranscriptBlockList::marksIn(const std::string& text, int offset) const {
-    QTextCharFormat mark;
-    QColor wash = MeetingTheme::colour(MeetingTheme::Colour::yellow, this);
-    wash.setAlphaF(0.35f);
-    mark.setBackground(wash);
+    QTextCharFormat mark = MeetingTheme::searchMark(this);
     mark.setFont(style_->mark);
     QList<QTextLayout::FormatRange> formats;
     for (const UnicodeText::Range& range : search_.ranges(text)) {

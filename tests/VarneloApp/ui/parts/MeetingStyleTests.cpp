@@ -26,6 +26,8 @@ namespace varnelo {
 namespace {
 
 using test::application;
+using test::contrastRatio;
+using test::luminance;
 
 // The app's check boxes, radio buttons and checkable list entries, checked and not, on the
 // detail column's canvas.
@@ -74,24 +76,12 @@ struct ChoicePanel {
     QListWidget* list;
 };
 
-// The relative luminance of a colour on the screen (sRGB), 0 for black to 1 for white.
-double luminance(const QColor& colour) {
-    const auto linear = [](double channel) {
-        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
-}
-
 // The strongest contrast ratio (1 to 21, as accessibility guidelines measure it) between any
 // pixel in `area` of `image` and the colour around it.
 double strongestContrast(const QImage& image, const QRect& area, const QColor& around) {
-    const double aroundLuminance = luminance(around);
     double strongest = 1;
     for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const double pixel = luminance(image.pixelColor(x, y));
-            strongest = std::max(strongest, (std::max(pixel, aroundLuminance) + 0.05) / (std::min(pixel, aroundLuminance) + 0.05));
-        }
+        for (int x = area.left(); x <= area.right(); ++x) strongest = std::max(strongest, contrastRatio(image.pixelColor(x, y), around));
     }
     return strongest;
 }

@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextCharFormat>
 
 #include <string>
 #include <vector>
@@ -35,6 +36,8 @@ namespace varnelo {
 namespace {
 
 using test::application;
+using test::contrastRatio;
+using test::nameOf;
 using test::saveScreenshot;
 
 // The two-voice meeting's results pane on the summary tab, with the summary pane set into it,
@@ -167,6 +170,36 @@ TEST(MeetingSummaryView, TheHintCountsItsCharactersAndTheSearchMarksEveryWord) {
               "Keine Treffer für „Urlaub“. Andere Stichwörter versuchen oder die Suche löschen.");
     window.results->search().setSearchQuery("");
     EXPECT_TRUE(pane.document()->marks().empty());
+}
+
+// A hit reads as clearly as the text around it should: in the secondary text of a source line
+// it kept that grey on the yellow wash, 2.5:1 in the dark scheme and 2.8:1 in the light one.
+TEST(MeetingSummaryView, SearchHitsAreReadableOnTheirWashInBothSchemes) {
+    SummaryWindow window;
+    SummaryDocumentView& document = *window.summary->document();
+    window.results->search().setSearchQuery("Folien");
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        SCOPED_TRACE(nameOf(scheme));
+        MeetingTheme::apply(scheme);
+        document.grab();  // the document takes the scheme's colours when it is drawn
+        const QColor around = document.viewport()->palette().color(document.viewport()->backgroundRole());
+        int hits = 0;
+        for (QTextBlock block = document.document()->begin(); block.isValid(); block = block.next()) {
+            for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+                const QTextCharFormat format = fragment.fragment().charFormat();
+                if (format.background().style() == Qt::NoBrush) continue;
+                ++hits;
+                const QColor wash = format.background().color();
+                const QColor behind = QColor::fromRgbF(
+                    wash.redF() * wash.alphaF() + around.redF() * (1 - wash.alphaF()),
+                    wash.greenF() * wash.alphaF() + around.greenF() * (1 - wash.alphaF()),
+                    wash.blueF() * wash.alphaF() + around.blueF() * (1 - wash.alphaF()));
+                EXPECT_GE(contrastRatio(format.foreground().color(), behind), 4.5) << fragment.fragment().text().toStdString();
+            }
+        }
+        EXPECT_EQ(hits, 4) << "two points and their two source lines";
+    }
+    MeetingTheme::apply(ColorScheme::light);
 }
 
 TEST(MeetingSummaryView, AMeetingWithoutSummaryShowsTheEmptyState) {
