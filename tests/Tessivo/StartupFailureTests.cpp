@@ -250,7 +250,7 @@ TEST(StartupFailure, StaysInSightInGermanReachesScreenReadersAndLeadsToAFolderTh
         ASSERT_TRUE(model.startupFailure().has_value());
         const std::string failure = *model.startupFailure();
         EXPECT_TRUE(failure.starts_with(c.shown)) << failure;
-        EXPECT_FALSE(model.editMeeting(Uuid::random(), [](MeetingEntry&) {}));
+        EXPECT_FALSE(harness.edit(Uuid::random(), [](MeetingEntry&) {}));
         test::settle(harness.main);
         EXPECT_EQ(model.startupFailure(), failure);
 

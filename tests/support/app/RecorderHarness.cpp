@@ -1,5 +1,7 @@
 #include "support/app/RecorderHarness.hpp"
 
+#include "support/app/RecorderViewModelProbe.hpp"
+
 #include "MeetingCore/MeetingLibrary.hpp"
 
 namespace varnelo::test {
@@ -65,6 +67,16 @@ RecorderViewModel& RecorderHarness::make(std::optional<std::filesystem::path> st
 RecorderViewModel& RecorderHarness::makeLoading(std::optional<std::filesystem::path> storageRoot) {
     model_ = RecorderViewModel::make(ports(), std::move(storageRoot), nullptr, autosaveDelay);
     return *model_;
+}
+
+bool RecorderHarness::settleWrites() {
+    return !model_ || runUntil([this] { return RecorderViewModelProbe::writerIdle(*model_); });
+}
+
+bool RecorderHarness::edit(const Uuid& meeting, const std::function<void(MeetingEntry&)>& change) {
+    std::optional<bool> stored;
+    model().editMeeting(meeting, change, [&stored](bool answer) { stored = answer; });
+    return runUntil([&stored] { return stored.has_value(); }) && *stored;
 }
 
 bool RecorderHarness::runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {

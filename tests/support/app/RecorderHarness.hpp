@@ -52,6 +52,14 @@ public:
     // until `done` holds; false after `timeout` of real time.
     bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
+    // Edits the meeting's entry through the view model and runs the main thread until the
+    // library has answered; whether the change is stored.
+    bool edit(const Uuid& meeting, const std::function<void(MeetingEntry&)>& change);
+
+    // Runs the main thread until the library's writer holds nothing more (every write handed
+    // to it has reported back, failed or not).
+    bool settleWrites();
+
     // Refreshes the capture sources and runs the main thread until the refresh has ended.
     bool refreshSources();
     // Changes the data folder's library through the core before the view model is made (the

@@ -44,16 +44,19 @@ void MeetingRenameSheet::showEvent(QShowEvent* event) {
     title_->setFocus(Qt::OtherFocusReason);
 }
 
+// The sheet stays open until the library has the title in its file, so a failure can still be
+// shown here; the window goes on meanwhile.
 void MeetingRenameSheet::save() {
-    if (form_.save(model_)) {
-        accept();
-        return;
-    }
+    form_.save(model_, [this](bool stored) {
+        if (stored) return accept();
+        render();
+    });
     render();
 }
 
 void MeetingRenameSheet::render() {
     save_->setEnabled(form_.canSave());
+    title_->setReadOnly(form_.isSaving());
     const auto& error = form_.saveError();
     notice_->setNotice(error ? QString::fromStdString(*error) : QString(), true);
     notice_->setVisible(error.has_value());

@@ -15,7 +15,9 @@ class StatusNotice;
 
 // The sheet that gives one meeting a new title: the stored title in a field with the keyboard
 // focus, "Abbrechen" (Escape) and "Speichern" (Return). Saving stores the trimmed title and
-// ends the meeting's wait for an automatic title; a failure stays in the sheet as a notice.
+// ends the meeting's wait for an automatic title; the sheet stays open, its field and
+// "Speichern" still, until the title is in the library's file, and a failure stays in the
+// sheet as a notice.
 // Window-modal over `parent`; the host opens it with open() and it deletes itself when closed.
 class MeetingRenameSheet : public QDialog {
     Q_OBJECT

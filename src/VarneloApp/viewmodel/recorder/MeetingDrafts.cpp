@@ -76,7 +76,7 @@ MeetingEntry MeetingDrafts::meetingForExport(const MeetingEntry& entry) const {
 bool MeetingDrafts::saveDetails(const Uuid& id) {
     const MeetingEntry* entry = context_.libraryState().meeting(id);
     if (!entry) return false;
-    if (!context_.editMeeting(id, storingDetails(*entry))) {
+    if (!context_.editMeetingAndWait(id, storingDetails(*entry))) {
         // The drafts stay, so nothing typed is lost; `editMeeting` says why.
         return false;
     }

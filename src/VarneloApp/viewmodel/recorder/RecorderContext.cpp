@@ -115,9 +115,7 @@ void RecorderContext::updateLibraryAndWait(const std::function<void(LibrarySnaps
     libraryWriter_->runAndWait([&](MeetingLibrary& library) { library.update(body); });
 }
 
-// The one road by which the windows change a library entry: the change runs on a copy in one
-// library update, which checks and writes the whole library before it is adopted.
-bool RecorderContext::editMeeting(const Uuid& id, const std::function<void(MeetingEntry&)>& change) {
+bool RecorderContext::editMeetingAndWait(const Uuid& id, const std::function<void(MeetingEntry&)>& change) {
     if (!library_) {
         setErrorMessage(std::string(libraryUnavailable));
         return false;
@@ -134,6 +132,67 @@ bool RecorderContext::editMeeting(const Uuid& id, const std::function<void(Meeti
     }
     publishLibrary();
     return true;
+}
+
+void RecorderContext::changeLibrary(const std::function<void(LibrarySnapshot&)>& body, Completion answered) {
+    auto change = std::make_shared<std::optional<LibraryChange>>();
+    try {
+        if (!libraryWriter_) throw MeetingError::storage(libraryUnavailable);
+        const LibrarySnapshot before = library_->snapshot();
+        libraryWriter_->update(body, takingBackOnFailure(change, answered));
+        change->emplace(before, library_->snapshot());
+    } catch (...) {
+        if (answered) ports_.main.post([answered, error = std::current_exception()] { answered(error); });
+        return;
+    }
+    publishLibrary();
+}
+
+void RecorderContext::changeMeeting(const Uuid& id, const std::function<void(MeetingEntry&)>& change,
+                                    Completion answered) {
+    auto made = std::make_shared<std::optional<LibraryChange>>();
+    try {
+        if (!libraryWriter_) throw MeetingError::storage(libraryUnavailable);
+        const MeetingEntry* entry = library_->snapshot().meeting(id);
+        if (!entry) throw MeetingError::invalidData("Meeting nicht gefunden.");
+        const MeetingEntry before = *entry;
+        libraryWriter_->updateMeeting(id, change, takingBackOnFailure(made, answered));
+        made->emplace(before, *library_->snapshot().meeting(id));
+    } catch (...) {
+        if (answered) ports_.main.post([answered, error = std::current_exception()] { answered(error); });
+        return;
+    }
+    publishMeeting(id);
+}
+
+void RecorderContext::editMeeting(const Uuid& id, const std::function<void(MeetingEntry&)>& change,
+                                  std::function<void(bool stored)> answered) {
+    changeMeeting(id, change, [weak = weakTo(*this), answered = std::move(answered)](std::exception_ptr error) {
+        const auto context = weak.lock();
+        if (!context) return;
+        if (error) context->setErrorMessage(describeError(error));
+        if (answered) answered(!error);
+    });
+}
+
+// The undo's own write is not reported: its change's failure already was, and a quit writes
+// the library again after a failed write.
+Completion RecorderContext::takingBackOnFailure(std::shared_ptr<std::optional<LibraryChange>> change,
+                                                Completion answered) {
+    return [weak = weakTo(*this), change = std::move(change), answered = std::move(answered)](std::exception_ptr error) {
+        const auto context = weak.lock();
+        if (context && error && *change && !(*change)->isEmpty()) {
+            try {
+                context->libraryWriter_->update([&](LibrarySnapshot& snapshot) { (*change)->undo(snapshot); });
+            } catch (const std::exception&) {
+                // The library as it is now no longer passes its checks without the change (a
+                // meeting moved into a new project meanwhile): it stays, and a later write may
+                // store it. Nothing else can be done without losing the later change.
+            }
+            context->publishLibrary();
+        }
+        if (answered) answered(error);
+    };
 }
 
 }  // namespace varnelo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MeetingCore/DurableChunkStore.hpp"
+#include "MeetingCore/LibraryChange.hpp"
 #include "MeetingCore/LibrarySnapshot.hpp"
 #include "MeetingCore/MeetingEntry.hpp"
 #include "MeetingCore/MeetingFieldDefinition.hpp"
@@ -79,12 +80,24 @@ public:
     void publishLibrary();
     // Publishes one entry after a change of that entry alone.
     void publishMeeting(const Uuid& meeting);
+    // A library change whose outcome the caller needs (a sheet that stays open on failure, a
+    // start that must not go on without its entry), without the main thread ever waiting for
+    // the disk. The change is the published library at once; `answered` runs on the main
+    // thread once it is in "library.json" (no error) or has failed (the error). A change the
+    // checks refuse changes nothing. A change whose write failed is taken back where nothing
+    // changed it since (LibraryChange), so a later write never stores what was reported as
+    // failed, and the windows show the library as it was again.
     // A library update whose failure must leave the snapshot as it was: written behind the
     // changes the writer holds while the main thread waits. Throws what the update threw.
     void updateLibraryAndWait(const std::function<void(LibrarySnapshot&)>& body);
-    // Applies `change` to the entry in one library update; false (and `errorMessage`) when it
-    // could not be stored.
-    bool editMeeting(const Uuid& id, const std::function<void(MeetingEntry&)>& change);
+    bool editMeetingAndWait(const Uuid& id, const std::function<void(MeetingEntry&)>& change);
+    void changeLibrary(const std::function<void(LibrarySnapshot&)>& body, Completion answered = {});
+    // The same for one meeting's entry; an id no entry has fails with "Meeting nicht gefunden.".
+    void changeMeeting(const Uuid& id, const std::function<void(MeetingEntry&)>& change, Completion answered = {});
+    // `changeMeeting` for the windows' own edits: a failure also becomes `errorMessage`, and
+    // `answered` learns whether the change is stored.
+    void editMeeting(const Uuid& id, const std::function<void(MeetingEntry&)>& change,
+                     std::function<void(bool stored)> answered = {});
     // The custom fields the library defines, none when it defines none.
     static std::vector<MeetingFieldDefinition> fieldDefinitions(const LibrarySnapshot& library);
 
@@ -141,6 +154,8 @@ public:
     }
 
 private:
+    // Completes a change once its write reported: a failure takes it back first.
+    Completion takingBackOnFailure(std::shared_ptr<std::optional<LibraryChange>> change, Completion answered);
     void libraryLoaded(std::unique_ptr<MeetingLibrary> library, std::exception_ptr error);
 
     RecorderPorts ports_;

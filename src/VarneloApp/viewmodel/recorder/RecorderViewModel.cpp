@@ -119,8 +119,9 @@ void RecorderViewModel::whenLibraryWritten(std::function<void()> done) {
     context_.libraryWriter()->whenWritten(std::move(done));
 }
 
-bool RecorderViewModel::editMeeting(const Uuid& id, const std::function<void(MeetingEntry&)>& change) {
-    return context_.editMeeting(id, change);
+void RecorderViewModel::editMeeting(const Uuid& id, const std::function<void(MeetingEntry&)>& change,
+                                    std::function<void(bool stored)> answered) {
+    context_.editMeeting(id, change, std::move(answered));
 }
 
 // Meetings as a whole ------------------------------------------------------------------------------
@@ -139,7 +140,8 @@ bool RecorderViewModel::moveMeeting(const std::string& payload, const Uuid& proj
         return false;
     }
     if (!context_.libraryState().meeting(*meeting)) return false;
-    return editMeeting(*meeting, [&](MeetingEntry& entry) { entry.projectID = projectID; });
+    editMeeting(*meeting, [&](MeetingEntry& entry) { entry.projectID = projectID; });
+    return true;
 }
 
 void RecorderViewModel::confirmUnsavedNotes(std::function<void(bool proceed)> proceed) {

@@ -121,10 +121,13 @@ public:
 
     // Library actions ----------------------------------------------------------------------------
 
-    // Applies `change` to the entry in one library update; false (and `errorMessage`) when it
-    // could not be stored.
-    bool editMeeting(const Uuid& id, const std::function<void(MeetingEntry&)>& change);
-    // A drop of "varnelo:" + the meeting's upper-case id onto a project.
+    // Applies `change` to the entry at once and stores it without the window waiting for the
+    // disk; `answered` learns whether it is stored (a failure also becomes `errorMessage`, and
+    // the change is taken back). See RecorderContext::editMeeting.
+    void editMeeting(const Uuid& id, const std::function<void(MeetingEntry&)>& change,
+                     std::function<void(bool stored)> answered = {});
+    // A drop of "varnelo:" + the meeting's upper-case id onto a project; true when the drop is
+    // one and the move is under way.
     bool moveMeeting(const std::string& payload, const Uuid& projectID);
     // Asks about unsaved meeting details before quitting; `proceed` with true when quitting
     // may go on.

@@ -10,6 +10,8 @@
 #include "support/MachineTimeZone.hpp"
 #include "support/widgets/WidgetTesting.hpp"
 
+#include <gtest/gtest.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -65,7 +67,12 @@ public:
     }
 
     // Runs the view model's tasks and Qt's queued events until neither has anything left.
-    void settle() { test::settle(harness.main); }
+    // Library writes included, as a person sees the window once the disk has answered.
+    void settle() {
+        test::settle(harness.main);
+        EXPECT_TRUE(harness.settleWrites());
+        test::settle(harness.main);
+    }
 
     // The actions menu as it opens now: "title" for an enabled item, "(title)" for a disabled
     // one, "—" for a divider, "title >" for a submenu.

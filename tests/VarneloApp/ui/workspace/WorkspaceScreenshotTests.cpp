@@ -1,6 +1,6 @@
 #include "VarneloApp/ui/workspace/WorkspaceTesting.hpp"
 
-#include "VarneloApp/viewmodel/recorder/RecorderViewModelProbe.hpp"
+#include "support/app/RecorderViewModelProbe.hpp"
 #include "VarneloApp/ui/parts/MeetingTheme.hpp"
 #include "VarneloApp/ui/newmeeting/NewMeetingView.hpp"
 #include "VarneloApp/ui/workspace/ProjectSheet.hpp"

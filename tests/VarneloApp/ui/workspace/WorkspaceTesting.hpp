@@ -11,6 +11,8 @@
 #include "VarneloApp/viewmodel/workspace/Workspace.hpp"
 #include "support/widgets/WidgetTesting.hpp"
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QTest>
 
@@ -61,7 +63,12 @@ public:
     ~ShownWorkspace() { view.reset(); }
 
     // Runs the view model's tasks and Qt's queued events until neither has anything left.
-    void settle() { test::settle(harness.main); }
+    // Library writes included, as a person sees the window once the disk has answered.
+    void settle() {
+        test::settle(harness.main);
+        EXPECT_TRUE(harness.settleWrites());
+        test::settle(harness.main);
+    }
 
     SidebarListView& list() const { return *view->sidebar()->list(); }
     SidebarListModel& rows() const { return list().sidebarModel(); }

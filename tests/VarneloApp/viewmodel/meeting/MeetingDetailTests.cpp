@@ -236,6 +236,7 @@ TEST_F(MeetingDetailPane, ExportsWhatTheChosenTabShows) {
 TEST_F(MeetingDetailPane, PinAndProjectAreStoredInTheLibrary) {
     EXPECT_EQ(pane->header().pinHelp(), "Anheften");
     pane->togglePin();
+    ASSERT_TRUE(written());
     EXPECT_TRUE(onDisk().meeting(weekly)->pinned);
     EXPECT_EQ(pane->header().pinHelp(), "Loslösen");
 
@@ -243,9 +244,11 @@ TEST_F(MeetingDetailPane, PinAndProjectAreStoredInTheLibrary) {
     const auto& assign = menu.at(1);
     ASSERT_EQ(assign.submenu.size(), 2u);
     pane->perform(assign.submenu[1]);
+    ASSERT_TRUE(written());
     EXPECT_EQ(onDisk().meeting(weekly)->projectID, project.id);
     EXPECT_EQ(pane->header().project, "Kunden");
     pane->perform(assign.submenu[0]);
+    ASSERT_TRUE(written());
     EXPECT_EQ(onDisk().meeting(weekly)->projectID, std::nullopt);
     EXPECT_EQ(pane->header().project, std::nullopt);
 

@@ -6,9 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 namespace varnelo::test {
 namespace {
+
+// Saves and runs the main thread until the library has answered; whether the title is stored.
+bool save(MeetingRenameForm& form, RecorderHarness& harness) {
+    std::optional<bool> stored;
+    form.save(harness.model(), [&stored](bool answer) { stored = answer; });
+    if (!form.isSaving()) return false;
+    EXPECT_FALSE(form.canSave()) << "one save at a time";
+    return harness.runUntil([&stored] { return stored.has_value(); }) && *stored;
+}
 
 class MeetingRename : public ::testing::Test {
 protected:
@@ -35,7 +45,7 @@ TEST_F(MeetingRename, StoresTheTrimmedTitleAndEndsTheWaitForAnAutomaticTitle) {
 
     // Even the default title, typed by the user, is the user's.
     form.setTitle("  Neues Meeting \n");
-    ASSERT_TRUE(form.save(*model));
+    ASSERT_TRUE(save(form, harness));
     EXPECT_EQ(entry().title, "Neues Meeting");
     EXPECT_EQ(entry().automaticTitlePending, false);
     EXPECT_FALSE(entry().needsAutomaticTitle());
@@ -43,7 +53,7 @@ TEST_F(MeetingRename, StoresTheTrimmedTitleAndEndsTheWaitForAnAutomaticTitle) {
 
     MeetingRenameForm again(entry());
     again.setTitle("\tKundentermin Nordwerk ");
-    ASSERT_TRUE(again.save(*model));
+    ASSERT_TRUE(save(again, harness));
     EXPECT_EQ(onDisk().meeting(meeting)->title, "Kundentermin Nordwerk");
     EXPECT_EQ(again.saveError(), std::nullopt);
 }
@@ -52,7 +62,7 @@ TEST_F(MeetingRename, ABlankTitleStoresNothingAndShowsNothing) {
     MeetingRenameForm form(entry());
     form.setTitle(" \n\t");
     EXPECT_FALSE(form.canSave());
-    EXPECT_FALSE(form.save(*model));
+    EXPECT_FALSE(save(form, harness));
     EXPECT_EQ(form.saveError(), std::nullopt);
     EXPECT_EQ(entry().title, "Neues Meeting");
     EXPECT_EQ(entry().automaticTitlePending, std::nullopt);
@@ -65,7 +75,7 @@ TEST_F(MeetingRename, AFailedSaveKeepsTheTextShowsWhyAndChangesNothing) {
     const auto file = harness.dataFolder() / "library.json";
     std::filesystem::remove(file);
     std::filesystem::create_directories(file / "blockiert");
-    EXPECT_FALSE(form.save(*model));
+    EXPECT_FALSE(save(form, harness));
     ASSERT_TRUE(form.saveError().has_value());
     EXPECT_TRUE(form.saveError()->starts_with("Die Datei „" + file.string() + "“ konnte nicht gespeichert werden: ")) << *form.saveError();
     EXPECT_EQ(form.title(), "Planung");
@@ -77,7 +87,7 @@ TEST_F(MeetingRename, AFailedSaveKeepsTheTextShowsWhyAndChangesNothing) {
     MeetingRenameForm other(gone);
     other.setTitle("Planung");
     std::filesystem::remove_all(file);
-    EXPECT_FALSE(other.save(*model));
+    EXPECT_FALSE(save(other, harness));
     EXPECT_EQ(other.saveError(), "Meeting nicht gefunden.");
 }
 
@@ -88,7 +98,7 @@ TEST(MeetingRenameForm, WithoutALibraryTheSheetSaysSo) {
     RecorderViewModel& model = harness.make();
     MeetingEntry meeting(MeetingSession(Uuid::random(), "Planung", "firefox", std::nullopt, true));
     MeetingRenameForm form(meeting);
-    EXPECT_FALSE(form.save(model));
+    EXPECT_FALSE(save(form, harness));
     EXPECT_EQ(form.saveError(), "Bibliothek nicht verfügbar.");
 }
 

@@ -140,7 +140,7 @@ TEST_F(AutomaticTitles, AUsersOwnTitleIsNeverOverwritten) {
     ASSERT_EQ(model.titles().nextAutomaticTitle(), meeting);
 
     // The user names the meeting while the worker writes its title.
-    ASSERT_TRUE(model.editMeeting(meeting, [](MeetingEntry& named) {
+    ASSERT_TRUE(harness.edit(meeting, [](MeetingEntry& named) {
         named.title = "Mein Titel";
         named.automaticTitlePending = false;
     }));

@@ -201,21 +201,21 @@ TEST_F(MeetingDetails, DraftsOfMeetingsOutsideTheLibraryAreLeftAlone) {
 
 TEST_F(MeetingDetails, AnEntryEditIsStoredWholeOrNotAtAll) {
     const ino_t before = libraryFileIdentity();
-    EXPECT_FALSE(model->editMeeting(Uuid::random(), [](MeetingEntry& entry) { entry.pinned = true; }));
+    EXPECT_FALSE(harness.edit(Uuid::random(), [](MeetingEntry& entry) { entry.pinned = true; }));
     EXPECT_EQ(model->errorMessage(), "Meeting nicht gefunden.");
     EXPECT_EQ(libraryFileIdentity(), before);
 
     // A change the library's check refuses: neither the file nor the published state change.
-    EXPECT_FALSE(model->editMeeting(first, [](MeetingEntry& entry) { entry.title = "  "; }));
+    EXPECT_FALSE(harness.edit(first, [](MeetingEntry& entry) { entry.title = "  "; }));
     EXPECT_EQ(model->errorMessage(), "Ungültige Bibliotheksdaten.");
     EXPECT_EQ(stored(first).title, "Planung");
     EXPECT_EQ(libraryFileIdentity(), before);
 
     // A change that changes nothing is still stored.
-    EXPECT_TRUE(model->editMeeting(first, [](MeetingEntry&) {}));
+    EXPECT_TRUE(harness.edit(first, [](MeetingEntry&) {}));
     EXPECT_NE(libraryFileIdentity(), before);
 
-    EXPECT_TRUE(model->editMeeting(first, [](MeetingEntry& entry) {
+    EXPECT_TRUE(harness.edit(first, [](MeetingEntry& entry) {
         entry.title = "Neuer Titel";
         entry.automaticTitlePending = false;
     }));

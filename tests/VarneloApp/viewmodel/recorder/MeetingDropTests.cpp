@@ -71,6 +71,7 @@ TEST(MeetingDrop, FilesTheMeetingOnlyForTheExactTextAMeetingRowOffers) {
     EXPECT_EQ(model.libraryState().meeting(fixture.meeting)->projectID, fixture.project);
     // Dropped on the project it is in already: stored again, still true.
     EXPECT_TRUE(model.moveMeeting("varnelo:" + id, fixture.project));
+    ASSERT_TRUE(fixture.harness.settleWrites());
     EXPECT_EQ(LibrarySnapshot::read(fixture.harness.dataFolder() / "library.json").meeting(fixture.meeting)->projectID,
               fixture.project);
 }

@@ -119,7 +119,7 @@ TEST(MeetingExportAction, WritesWhatTheUserSeesAsMarkdownOrPlainTextWhereTheDial
 TEST(MeetingExportAction, ACancelledDialogWritesNothingAndSlashesLeaveTheSuggestedName) {
     KickoffMeeting fixture;
     auto& model = fixture.harness.make();
-    ASSERT_TRUE(model.editMeeting(fixture.meeting, [](MeetingEntry& entry) { entry.title = "Q3/Q4 Planung"; }));
+    ASSERT_TRUE(fixture.harness.edit(fixture.meeting, [](MeetingEntry& entry) { entry.title = "Q3/Q4 Planung"; }));
     std::filesystem::create_directories(fixture.exports);
     fixture.harness.dialogs.exportPath = std::nullopt;
 

@@ -111,7 +111,7 @@ TEST(RecorderConstruction, ASecondViewModelOnTheSameFolderRunsOnWithoutStorage) 
     EXPECT_TRUE(second.refreshSources());
     EXPECT_TRUE(model.sources().sourcesLoaded());
     EXPECT_FALSE(model.recording().canPreview());
-    EXPECT_FALSE(model.editMeeting(first.model().libraryState().meetings[0].id, [](MeetingEntry& entry) {
+    EXPECT_FALSE(second.edit(first.model().libraryState().meetings[0].id, [](MeetingEntry& entry) {
         entry.pinned = true;
     }));
     EXPECT_EQ(model.errorMessage(), "Bibliothek nicht verfügbar.");

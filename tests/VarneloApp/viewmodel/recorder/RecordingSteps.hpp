@@ -1,7 +1,7 @@
 #pragma once
 
 #include "support/app/RecorderHarness.hpp"
-#include "VarneloApp/viewmodel/recorder/RecorderViewModelProbe.hpp"
+#include "support/app/RecorderViewModelProbe.hpp"
 
 #include "MeetingCore/DurableChunkStore.hpp"
 #include "MeetingCore/MeetingLibrary.hpp"

@@ -1,5 +1,5 @@
 #include "support/app/RecorderHarness.hpp"
-#include "VarneloApp/viewmodel/recorder/RecorderViewModelProbe.hpp"
+#include "support/app/RecorderViewModelProbe.hpp"
 
 #include "MeetingCore/JsonCodingError.hpp"
 #include "support/FileTree.hpp"
