@@ -44,7 +44,7 @@ LibraryChange::LibraryChange(const LibrarySnapshot& before, const LibrarySnapsho
 }
 
 LibraryChange::LibraryChange(const MeetingEntry& before, const MeetingEntry& after) {
-    if (before != after) meetings_.push_back({before, after, 0});
+    if (before != after) meetings_.push_back({before, after, std::nullopt});
 }
 
 void LibraryChange::undo(LibrarySnapshot& current) const {
@@ -63,7 +63,7 @@ std::vector<LibraryChange::ElementChange<Element>> LibraryChange::changes(const 
                                        [](const Element& left, const Element& right) { return left.id == right.id; });
     if (samePlaces) {
         for (std::size_t index = 0; index < before.size(); ++index) {
-            if (before[index] != after[index]) found.push_back({before[index], after[index], index});
+            if (before[index] != after[index]) found.push_back({before[index], after[index], std::nullopt});
         }
         return found;
     }
@@ -74,19 +74,20 @@ std::vector<LibraryChange::ElementChange<Element>> LibraryChange::changes(const 
         beforeIDs.insert(before[index].id);
         const auto match = afterByID.find(before[index].id);
         if (match == afterByID.end()) {
-            found.push_back({before[index], std::nullopt, index});
+            const std::optional<Uuid> follows = index > 0 ? std::optional(before[index - 1].id) : std::nullopt;
+            found.push_back({before[index], std::nullopt, follows});
         } else if (*match->second != before[index]) {
-            found.push_back({before[index], *match->second, index});
+            found.push_back({before[index], *match->second, std::nullopt});
         }
     }
     for (const Element& element : after) {
-        if (!beforeIDs.contains(element.id)) found.push_back({std::nullopt, element, 0});
+        if (!beforeIDs.contains(element.id)) found.push_back({std::nullopt, element, std::nullopt});
     }
     return found;
 }
 
-// Removed elements come back in the order they stood, each at its old place where the list is
-// still that long.
+// Removed elements come back in the order they stood, each behind the element it followed (at
+// the end when that one is gone too).
 template <class Element>
 void LibraryChange::undo(const std::vector<ElementChange<Element>>& changes, std::vector<Element>& current) {
     for (const ElementChange<Element>& change : changes) {
@@ -97,8 +98,12 @@ void LibraryChange::undo(const std::vector<ElementChange<Element>>& changes, std
             // An element added and changed since is someone else's now, and stays.
             if (element != current.end() && *element == *change.after) current.erase(element);
         } else if (element == current.end()) {
-            current.insert(current.begin() + static_cast<std::ptrdiff_t>(std::min(change.position, current.size())),
-                           *change.before);
+            auto place = current.begin();
+            if (change.follows) {
+                place = withID(current, *change.follows);
+                if (place != current.end()) ++place;
+            }
+            current.insert(place, *change.before);
         }
     }
 }

@@ -5,6 +5,8 @@
 #include "MeetingCore/MeetingFieldDefinition.hpp"
 #include "MeetingCore/MeetingProject.hpp"
 
+#include "MeetingCore/Uuid.hpp"
+
 #include <cstddef>
 #include <optional>
 #include <vector>
@@ -34,8 +36,9 @@ private:
     struct ElementChange {
         std::optional<Element> before;
         std::optional<Element> after;
-        // Where a removed element stood, so it comes back there.
-        std::size_t position = 0;
+        // Where a removed element stood, so it comes back there: after the element it followed,
+        // or at the front when it was first.
+        std::optional<Uuid> follows;
     };
     struct FieldsChange {
         std::optional<std::vector<MeetingFieldDefinition>> before;

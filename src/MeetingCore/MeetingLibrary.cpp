@@ -2,6 +2,7 @@
 
 #include "MeetingCore/DurableFiles.hpp"
 #include "MeetingCore/MeetingError.hpp"
+#include "MeetingCore/MeetingFolders.hpp"
 #include "MeetingCore/MeetingSession.hpp"
 
 #include <algorithm>
@@ -13,8 +14,6 @@
 namespace varnelo {
 namespace {
 
-const std::filesystem::path manifestName = "session.json";
-
 void writeJsonFile(const Json& json, const std::filesystem::path& file, FileSystem& files) {
     DurableFiles::replaceAtomically(file, bytesOf(writeJson(json)), files);
 }
@@ -22,36 +21,6 @@ void writeJsonFile(const Json& json, const std::filesystem::path& file, FileSyst
 std::optional<Bytes> readLibraryFile(const std::filesystem::path& file, FileSystem& files) {
     return DurableFiles::readOptionalFile(file, DurableFiles::noSizeLimit, MeetingError::storage("Datei ist zu groß."),
                                           files);
-}
-
-// A meeting folder is named by the canonical upper-case id the chunk store writes; on a
-// case-sensitive file system a lower-case twin is another folder, whose manifest cannot be
-// this meeting's.
-MeetingSession readManifest(const std::filesystem::path& folder, FileSystem& files) {
-    auto session = decodeJson<MeetingSession>(parseJson(DurableFiles::readFile(folder / manifestName, files)));
-    if (session.id.text() != folder.filename().string()) {
-        throw MeetingError::invalidData("Ungültiges Sitzungsmanifest.");
-    }
-    return session;
-}
-
-struct CollectedSessions {
-    std::vector<MeetingSession> sessions;
-    std::vector<std::string> problems;
-};
-
-CollectedSessions collectSessions(const std::filesystem::path& meetingsFolder, FileSystem& files) {
-    CollectedSessions collected;
-    for (const auto& item : std::filesystem::directory_iterator(meetingsFolder)) {
-        const std::string name = item.path().filename().string();
-        if (!Uuid::parse(name)) continue;
-        try {
-            collected.sessions.push_back(readManifest(item.path(), files));
-        } catch (const std::exception& error) {
-            collected.problems.push_back(name + ": " + error.what());
-        }
-    }
-    return collected;
 }
 
 bool isLive(const std::string& state) {
@@ -73,8 +42,10 @@ std::map<Uuid, ChunkTotals> totalsByMeeting(const std::vector<AudioChunk>& chunk
     return totals;
 }
 
-void reconcileSnapshot(LibrarySnapshot& snapshot, const std::vector<MeetingSession>& sessions,
-                       const std::vector<AudioChunk>& chunks) {
+}  // namespace
+
+void MeetingLibrary::reconcile(LibrarySnapshot& snapshot, const std::vector<MeetingSession>& sessions,
+                               const std::vector<AudioChunk>& chunks) {
     for (const MeetingSession& session : sessions) {
         if (!snapshot.meeting(session.id)) snapshot.meetings.emplace_back(session);
     }
@@ -88,8 +59,6 @@ void reconcileSnapshot(LibrarySnapshot& snapshot, const std::vector<MeetingSessi
     std::stable_sort(snapshot.meetings.begin(), snapshot.meetings.end(),
                      [](const MeetingEntry& a, const MeetingEntry& b) { return a.createdAt > b.createdAt; });
 }
-
-}  // namespace
 
 MeetingLibrary::MeetingLibrary(const std::filesystem::path& root, FileSystem& files)
     : url_(root / fileName), files_(files) {
@@ -233,9 +202,9 @@ void MeetingLibrary::restoreFileAfterLateFailure(const Bytes& failed) noexcept {
 
 std::vector<std::string> MeetingLibrary::reconcile(const std::filesystem::path& meetingsFolder,
                                                    const std::vector<AudioChunk>& chunks) {
-    CollectedSessions collected = collectSessions(meetingsFolder, files_);
-    update([&](LibrarySnapshot& snapshot) { reconcileSnapshot(snapshot, collected.sessions, chunks); });
-    return std::move(collected.problems);
+    MeetingFolders folders = MeetingFolders::read(meetingsFolder, files_);
+    update([&](LibrarySnapshot& snapshot) { reconcile(snapshot, folders.sessions, chunks); });
+    return std::move(folders.problems);
 }
 
 void MeetingLibrary::appendEvent(const SessionEvent& event, const std::filesystem::path& directory,

@@ -4,6 +4,7 @@
 #include "MeetingCore/Bytes.hpp"
 #include "MeetingCore/FileSystem.hpp"
 #include "MeetingCore/LibrarySnapshot.hpp"
+#include "MeetingCore/MeetingSession.hpp"
 #include "MeetingCore/SessionEvent.hpp"
 
 #include <cstddef>
@@ -79,6 +80,10 @@ public:
     // Throws when the folder cannot be listed or the update fails; then nothing changes.
     std::vector<std::string> reconcile(const std::filesystem::path& meetingsFolder,
                                        const std::vector<AudioChunk>& chunks);
+    // The change `reconcile` makes, for an owner that reads the folders (MeetingFolders) on
+    // another thread and stages the change itself, so that its own thread never waits for them.
+    static void reconcile(LibrarySnapshot& snapshot, const std::vector<MeetingSession>& sessions,
+                          const std::vector<AudioChunk>& chunks);
 
     // Appends the event to "events.json" in the meeting folder `directory`, which must exist.
     // A log that cannot be read or decoded is left as it is and the append fails.

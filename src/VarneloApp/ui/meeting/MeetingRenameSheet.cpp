@@ -55,6 +55,10 @@ void MeetingRenameSheet::save() {
 }
 
 void MeetingRenameSheet::render() {
+    // A focused button that is disabled hands its focus on as a Tab would, which selects the
+    // whole title, so the first key after a failure would replace it: the field takes the
+    // focus without that.
+    if (save_->hasFocus() && !form_.canSave()) title_->setFocus(Qt::OtherFocusReason);
     save_->setEnabled(form_.canSave());
     title_->setReadOnly(form_.isSaving());
     const auto& error = form_.saveError();

@@ -90,35 +90,45 @@ void LaunchRecovery::recover(Done done) {
     recovered_ = true;
     recording_.setBusy(true);
     auto report = std::make_shared<RecoveryReport>();
+    auto folders = std::make_shared<MeetingFolders>();
+    // The meeting folders are read here too: a thousand manifests on a network home folder
+    // would hold the window for seconds.
     context_.inBackground(
         *this,
-        [store = context_.store(), database = context_.database(), report] {
+        [store = context_.store(), database = context_.database(), &files = context_.ports().libraryFiles, report,
+         folders] {
             *report = scanAndRegister(*store, *database);
+            *folders = MeetingFolders::read(store->root(), files);
         },
-        [report, done](LaunchRecovery& recovery, std::exception_ptr error) {
+        [report, folders, done](LaunchRecovery& recovery, std::exception_ptr error) {
             if (error) return recovery.recoveryEnded(error, done);
-            recovery.recoveryScanned(std::move(*report), done);
+            recovery.recoveryScanned(std::move(*report), std::move(*folders), done);
         });
 }
 
-void LaunchRecovery::recoveryScanned(RecoveryReport report, Done done) {
+// The library is brought in line with the disk without the window waiting for the write; the
+// recovery goes on once it is in the file, and a failed write ends it with nothing changed.
+void LaunchRecovery::recoveryScanned(RecoveryReport report, MeetingFolders folders, Done done) {
     context_.assign(recoveredChunks_, static_cast<std::int64_t>(report.chunks.size()), RecorderChange::storage);
     std::vector<std::string> problems = std::move(report.problems);
-    if (context_.library()) {
-        try {
-            std::vector<std::string> skippedFolders;
-            context_.libraryWriter()->runAndWait([&](MeetingLibrary& library) {
-                skippedFolders = library.reconcile(context_.store()->root(), report.chunks);
-            });
-            for (std::string& skipped : skippedFolders) addSkippedFolder(problems, std::move(skipped));
-        } catch (...) {
-            return recoveryEnded(std::current_exception(), done);
-        }
-        context_.publishLibrary();
-    }
-
     auto chunks = std::make_shared<const std::vector<AudioChunk>>(std::move(report.chunks));
-    auto found = reportWarning(report.incompleteDirectories.size(), problems);
+    const std::size_t incomplete = report.incompleteDirectories.size();
+    if (!context_.library()) return enqueueRecovered(chunks, reportWarning(incomplete, problems), done);
+
+    for (std::string& skipped : folders.problems) addSkippedFolder(problems, std::move(skipped));
+    context_.changeLibrary(
+        [&](LibrarySnapshot& snapshot) { MeetingLibrary::reconcile(snapshot, folders.sessions, *chunks); },
+        [weak = context_.weakTo(*this), chunks, found = reportWarning(incomplete, problems),
+         done](std::exception_ptr error) {
+            const auto recovery = weak.lock();
+            if (!recovery) return;
+            if (error) return recovery->recoveryEnded(error, done);
+            recovery->enqueueRecovered(chunks, found, done);
+        });
+}
+
+void LaunchRecovery::enqueueRecovered(std::shared_ptr<const std::vector<AudioChunk>> chunks,
+                                      std::optional<std::string> found, Done done) {
     context_.inBackground(
         *this, [chunks, database = context_.database()] { WorkScheduler::enqueue(*chunks, *database, true); },
         [chunks, found = std::move(found), done](LaunchRecovery& recovery, std::exception_ptr error) {

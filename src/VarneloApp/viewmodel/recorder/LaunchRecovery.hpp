@@ -2,6 +2,7 @@
 
 #include "MeetingCore/AudioChunk.hpp"
 #include "MeetingCore/DurableChunkStore.hpp"
+#include "MeetingCore/MeetingFolders.hpp"
 #include "VarneloApp/viewmodel/recorder/RecorderContext.hpp"
 
 #include <cstdint>
@@ -33,7 +34,9 @@ public:
 
 private:
     // The steps of `recover` after the chunk store's scan, after planning the jobs, and its end.
-    void recoveryScanned(RecoveryReport report, Done done);
+    void recoveryScanned(RecoveryReport report, MeetingFolders folders, Done done);
+    void enqueueRecovered(std::shared_ptr<const std::vector<AudioChunk>> chunks, std::optional<std::string> found,
+                          Done done);
     void buildRecoveredAudio(std::shared_ptr<const std::vector<AudioChunk>> chunks, std::optional<std::string> found,
                              Done done);
     void recoveryEnded(std::exception_ptr error, const Done& done);

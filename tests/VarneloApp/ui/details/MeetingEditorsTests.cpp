@@ -269,7 +269,12 @@ TEST_F(MeetingEditors, TheRenameSheetStoresTheTrimmedTitleAndClosesOrShowsWhy) {
     sheet->titleField()->selectAll();
     type(sheet->titleField(), QStringLiteral(" Kundentermin "));
     pressReturn(sheet->titleField());
+    // Until the library answers, the sheet waits with its title still and takes no second save.
+    EXPECT_TRUE(sheet->titleField()->isReadOnly());
+    EXPECT_FALSE(sheet->saveButton()->isEnabled());
+    ASSERT_TRUE(harness.settleWrites());
     ASSERT_TRUE(sheet->isVisible());
+    EXPECT_FALSE(sheet->titleField()->isReadOnly());
     EXPECT_TRUE(sheet->errorNotice()->isVisible());
     EXPECT_TRUE(sheet->errorNotice()->text().toStdString().starts_with("Die Datei „" + file.string() + "“ konnte nicht gespeichert werden: ")) << sheet->errorNotice()->text().toStdString();
     EXPECT_EQ(sheet->titleField()->text(), " Kundentermin ");
@@ -278,6 +283,7 @@ TEST_F(MeetingEditors, TheRenameSheetStoresTheTrimmedTitleAndClosesOrShowsWhy) {
     QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
     EXPECT_EQ(entry().title, "Kundentermin");
     EXPECT_EQ(entry().automaticTitlePending, false);
+    ASSERT_TRUE(harness.settleWrites());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(sheet.isNull()) << "closed and gone";
 }
