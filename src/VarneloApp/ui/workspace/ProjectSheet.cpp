@@ -45,6 +45,10 @@ void ProjectSheet::render() {
         if (isVisible()) accept();
         return;
     }
+    // A focused button that is disabled hands its focus on as a Tab would, which selects the
+    // whole name, so the first key after a failure would replace it: the field takes the focus
+    // without that.
+    if (create_->hasFocus() && !state_.canCreateProject()) name_->setFocus(Qt::OtherFocusReason);
     create_->setEnabled(state_.canCreateProject());
     // The name stays as typed while the library has not answered.
     name_->setReadOnly(state_.isCreatingProject());

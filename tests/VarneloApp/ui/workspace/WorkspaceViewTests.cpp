@@ -342,6 +342,7 @@ TEST(WorkspaceView, TheProjectSheetCreatesTheTrimmedNameAndStaysOpenWhenTheLibra
     EXPECT_TRUE(sheet->nameField()->isReadOnly());
     EXPECT_FALSE(sheet->createButton()->isEnabled());
     EXPECT_FALSE(sheet->errorNotice()->isVisible());
+    EXPECT_FALSE(sheet->nameField()->hasSelectedText()) << "a key after a failure must not replace the name";
     QTest::keyClick(sheet->nameField(), Qt::Key_Return);
     workspace.settle();
     EXPECT_EQ(workspace.view->projectSheet(), nullptr);
