@@ -30,18 +30,11 @@ ProjectSheet::ProjectSheet(Workspace& state, QWidget* parent) : QDialog(parent),
     create_ = buttons.confirm;
 
     TextEntry::connect(name_, this, [this](const QString& text) { state_.setProjectName(text.toStdString()); });
-    connect(create_, &QPushButton::clicked, this, &ProjectSheet::create);
+    connect(create_, &QPushButton::clicked, this, [this] { state_.createProject(); });
     // Escape, the window's close button and "Abbrechen" all end here.
     connect(this, &QDialog::rejected, this, [this] { state_.closeProjectSheet(); });
     subscriptions_.push_back(state_.observe(Workspace::Change::projectSheet, [this] { render(); }));
     subscriptions_.push_back(state_.model().observe(RecorderChange::messages, [this] { render(); }));
-    render();
-}
-
-void ProjectSheet::create() {
-    const bool attempted = state_.canCreateProject();
-    state_.createProject();
-    failed_ = attempted && state_.showProject();
     render();
 }
 
@@ -52,11 +45,18 @@ void ProjectSheet::render() {
         if (isVisible()) accept();
         return;
     }
+    // A focused button that is disabled hands its focus on as a Tab would, which selects the
+    // whole name, so the first key after a failure would replace it: the field takes the focus
+    // without that.
+    if (create_->hasFocus() && !state_.canCreateProject()) name_->setFocus(Qt::OtherFocusReason);
     create_->setEnabled(state_.canCreateProject());
+    // The name stays as typed while the library has not answered.
+    name_->setReadOnly(state_.isCreatingProject());
     // The view model's message, once a creation from this sheet has failed.
     const auto& error = state_.model().errorMessage();
-    notice_->setVisible(failed_ && error.has_value());
-    if (failed_ && error) notice_->setNotice(QString::fromStdString(*error), true);
+    const bool failed = state_.projectCreationFailed() && error.has_value();
+    notice_->setVisible(failed);
+    if (failed) notice_->setNotice(QString::fromStdString(*error), true);
 }
 
 }  // namespace varnelo

@@ -15,9 +15,10 @@ class StatusNotice;
 class Workspace;
 
 // The sheet "Neues Projekt" over the workspace: the name, "Abbrechen" (Escape) and "Projekt
-// erstellen" (Return; only for a name that is not blank). A creation that fails keeps the sheet
-// open with the name and shows why. Window-modal; the workspace opens it while its state says
-// so, and it deletes itself when closed.
+// erstellen" (Return; only for a name that is not blank). The sheet stays open, its field and
+// "Projekt erstellen" still, until the project is in the library's file; a creation that fails
+// keeps the sheet open with the name and shows why. Window-modal; the workspace opens it while
+// its state says so, and it deletes itself when closed.
 class ProjectSheet : public QDialog {
     Q_OBJECT
 
@@ -32,7 +33,6 @@ public:
     StatusNotice* errorNotice() const { return notice_; }
 
 private:
-    void create();
     void render();
 
     Workspace& state_;
@@ -40,7 +40,6 @@ private:
     StatusNotice* notice_;
     QPushButton* cancel_;
     QPushButton* create_;
-    bool failed_ = false;
     std::vector<ChangeObservers::Subscription> subscriptions_;
 };
 

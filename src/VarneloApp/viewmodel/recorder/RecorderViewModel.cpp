@@ -258,20 +258,25 @@ void RecorderViewModel::forgetMeeting(const MeetingEntry& entry) {
 }
 
 // Names are not compared with the existing projects: two projects may share a name, each with
-// its own id. The library checks the whole result before anything is stored.
-bool RecorderViewModel::createProject(const std::string& name) {
+// its own id. The library checks the whole result before anything is stored. The project is
+// preset for the next meeting only once it is in the file: a failed write takes it back, and a
+// preset must not name a project that is gone.
+bool RecorderViewModel::createProject(const std::string& name, std::function<void(bool stored)> answered) {
     const std::string trimmed = UnicodeText::trimmed(name);
     if (trimmed.empty()) return false;
     const MeetingProject project{Uuid::random(), trimmed};
-    try {
-        if (!context_.library()) throw MeetingError::storage(RecorderContext::libraryUnavailable);
-        context_.updateLibraryAndWait([&](LibrarySnapshot& snapshot) { snapshot.projects.push_back(project); });
-    } catch (...) {
-        context_.setErrorMessage(describeError(std::current_exception()));
-        return false;
-    }
-    context_.publishLibrary();
-    newMeeting().setSelectedProjectID(project.id);
+    context_.changeLibrary([&project](LibrarySnapshot& snapshot) { snapshot.projects.push_back(project); },
+                           [weak = context_.weakTo(*this), id = project.id,
+                            answered = std::move(answered)](std::exception_ptr error) {
+                               const auto model = weak.lock();
+                               if (!model) return;
+                               if (error) {
+                                   model->context_.setErrorMessage(describeError(error));
+                               } else {
+                                   model->newMeeting().setSelectedProjectID(id);
+                               }
+                               if (answered) answered(!error);
+                           });
     return true;
 }
 

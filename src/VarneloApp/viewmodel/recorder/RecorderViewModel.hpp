@@ -134,9 +134,11 @@ public:
     void confirmUnsavedNotes(std::function<void(bool proceed)> proceed);
     void revealMeeting(const Uuid& id);
     // Appends a project named `name` trimmed of white space and line breaks, with a new random
-    // id, in one library update, and presets it for the next new meeting; false (and
-    // `errorMessage`) when it could not be stored, false without a change for a blank name.
-    bool createProject(const std::string& name);
+    // id, in one library update: shown at once, stored without the window waiting for the disk.
+    // Once it is in the file it is preset for the next new meeting; a failure takes it back and
+    // becomes `errorMessage`. `answered` learns on the main thread whether it is stored. A blank
+    // name changes nothing, is not answered and gives false; true when the creation is under way.
+    bool createProject(const std::string& name, std::function<void(bool stored)> answered = {});
     void exportMeeting(const Uuid& id, bool plain, MeetingExport::Content content, Done done = {});
     void trashMeeting(const Uuid& id);
     // No value on success, else the German message.

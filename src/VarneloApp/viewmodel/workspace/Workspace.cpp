@@ -129,12 +129,16 @@ void Workspace::perform(const Uuid& meeting, const MeetingRowMenu::Entry& entry)
 void Workspace::openProjectSheet() {
     projectName_.clear();
     showProject_ = true;
+    creatingProject_ = false;
+    projectCreationFailed_ = false;
+    projectSheetOpening_.emplace();
     notify(Change::projectSheet);
 }
 
 void Workspace::closeProjectSheet() {
     if (!showProject_) return;
     showProject_ = false;
+    projectSheetOpening_.reset();
     notify(Change::projectSheet);
 }
 
@@ -144,11 +148,20 @@ void Workspace::setProjectName(const std::string& name) {
     notify(Change::projectSheet);
 }
 
-bool Workspace::canCreateProject() const { return !UnicodeText::isBlank(projectName_); }
+bool Workspace::canCreateProject() const { return !creatingProject_ && !UnicodeText::isBlank(projectName_); }
 
 void Workspace::createProject() {
-    if (!canCreateProject()) return;
-    if (model_.createProject(projectName_)) closeProjectSheet();
+    if (!canCreateProject() || !projectSheetOpening_) return;
+    creatingProject_ = true;
+    projectCreationFailed_ = false;
+    notify(Change::projectSheet);
+    model_.createProject(projectName_, [this, opening = projectSheetOpening_->watch()](bool stored) {
+        if (opening.expired()) return;
+        creatingProject_ = false;
+        if (stored) return closeProjectSheet();
+        projectCreationFailed_ = true;
+        notify(Change::projectSheet);
+    });
 }
 
 // Rename sheet -------------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "MeetingCore/MeetingEntry.hpp"
 #include "MeetingCore/Uuid.hpp"
 #include "VarneloApp/support/ChangeGroups.hpp"
+#include "VarneloApp/support/Lifetime.hpp"
 #include "VarneloApp/viewmodel/workspace/MeetingRowMenu.hpp"
 #include "VarneloApp/viewmodel/workspace/SidebarRow.hpp"
 
@@ -33,7 +34,8 @@ public:
         selection,
         // The project a drag hovers over changed.
         dropTarget,
-        // The create-project sheet opened or closed, or its name changed.
+        // The create-project sheet opened or closed, its name changed, or a creation from it
+        // began or failed.
         projectSheet,
         // The rename sheet opened or closed.
         renameSheet,
@@ -100,10 +102,17 @@ public:
     void openProjectSheet();
     void closeProjectSheet();
     void setProjectName(const std::string& name);
-    // False while the name is blank.
+    // A creation was handed to the library and has not been answered yet: the sheet takes no
+    // second one and stays open until it knows.
+    bool isCreatingProject() const { return creatingProject_; }
+    // The last creation from this opening of the sheet failed; the view model's error message
+    // says why.
+    bool projectCreationFailed() const { return projectCreationFailed_; }
+    // False while the name is blank or a creation is under way.
     bool canCreateProject() const;
-    // Creates the project through the view model; the sheet closes on success and stays open
-    // with the typed name (and the view model's error message) on failure.
+    // Creates the project through the view model without waiting for the disk; the sheet
+    // closes once it is stored and stays open with the typed name (and the view model's error
+    // message) on failure. An answer that comes after the sheet was closed reaches it no more.
     void createProject();
 
     // Rename sheet ---------------------------------------------------------------------------------
@@ -123,6 +132,11 @@ private:
     std::string search_;
     bool showProject_ = false;
     std::string projectName_;
+    bool creatingProject_ = false;
+    bool projectCreationFailed_ = false;
+    // Lives from one opening of the create-project sheet to its closing, so a creation's answer
+    // never reaches a later opening or a workspace that is gone.
+    std::optional<Lifetime> projectSheetOpening_;
     std::string activeTab_ = initialTab;
     std::set<Uuid> expandedProjects_;
     std::optional<Uuid> dropTargetProject_;

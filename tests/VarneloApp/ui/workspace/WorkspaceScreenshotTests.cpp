@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QPushButton>
 
 #include <string>
 
@@ -99,6 +100,20 @@ TEST(WorkspaceScreenshots, NewMeetingAndProjectSheetInBothSchemes) {
         workspace.settle();
         saveScreenshot(*workspace.view->projectSheet(), std::string("project-sheet-") + nameOf(scheme));
         workspace.view->projectSheet()->reject();
+        workspace.settle();
+    }
+    // Created last, so the screens above show the library without it: the sheet while the
+    // library has not answered yet.
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        MeetingTheme::apply(scheme);
+        workspace.state().openProjectSheet();
+        workspace.settle();
+        ProjectSheet* sheet = workspace.view->projectSheet();
+        ASSERT_NE(sheet, nullptr);
+        QTest::keyClicks(sheet->nameField(), "Neukunden 2025");
+        QTest::mouseClick(sheet->createButton(), Qt::LeftButton);
+        ASSERT_TRUE(workspace.state().isCreatingProject());
+        saveScreenshot(*sheet, std::string("project-sheet-saving-") + nameOf(scheme));
         workspace.settle();
     }
     MeetingTheme::apply(ColorScheme::light);

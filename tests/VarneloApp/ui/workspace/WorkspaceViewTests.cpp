@@ -330,10 +330,20 @@ TEST(WorkspaceView, TheProjectSheetCreatesTheTrimmedNameAndStaysOpenWhenTheLibra
     EXPECT_TRUE(sheet->errorNotice()->isVisible());
     EXPECT_TRUE(sheet->errorNotice()->text().endsWith(QString::fromLocal8Bit(std::strerror(EISDIR))))
         << sheet->errorNotice()->text().toStdString();
+    EXPECT_FALSE(sheet->nameField()->isReadOnly());
+    EXPECT_TRUE(sheet->createButton()->isEnabled());
 
     std::filesystem::remove_all(file);
     std::filesystem::rename(file.string() + ".bak", file);
     QTest::mouseClick(sheet->createButton(), Qt::LeftButton);
+    // Until the library answers, the sheet holds still: the name as typed, no second creation,
+    // the last failure no longer shown.
+    EXPECT_EQ(workspace.view->projectSheet(), sheet);
+    EXPECT_TRUE(sheet->nameField()->isReadOnly());
+    EXPECT_FALSE(sheet->createButton()->isEnabled());
+    EXPECT_FALSE(sheet->errorNotice()->isVisible());
+    EXPECT_FALSE(sheet->nameField()->hasSelectedText()) << "a key after a failure must not replace the name";
+    QTest::keyClick(sheet->nameField(), Qt::Key_Return);
     workspace.settle();
     EXPECT_EQ(workspace.view->projectSheet(), nullptr);
     EXPECT_THAT(workspace.lines(), testing::Contains("[ ] Neukunden"));
