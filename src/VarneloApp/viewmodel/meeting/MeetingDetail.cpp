@@ -159,6 +159,7 @@ void MeetingDetail::setDraft(const std::string& draft) {
 void MeetingDetail::draftChanged() {
     model_.drafts().setNoteDraft(meeting().id, draft_);
     saveStatus_.clear();
+    markWhenStored_ = false;
     observers_.notify();
 }
 
@@ -166,6 +167,7 @@ MeetingMetadata MeetingDetail::metadata() const { return model_.drafts().metadat
 
 void MeetingDetail::setMetadata(const MeetingMetadata& metadata) {
     model_.drafts().setMetadataDraft(meeting().id, metadata);
+    markWhenStored_ = false;
     assignSaveStatus({});
 }
 
@@ -177,13 +179,23 @@ std::string MeetingDetail::saveStatusText() const {
 }
 
 bool MeetingDetail::canSave() const {
-    return draft_ != meeting().notes || model_.drafts().hasDetailChanges(meeting());
+    return !saving_ && (draft_ != meeting().notes || model_.drafts().hasDetailChanges(meeting()));
 }
 
 void MeetingDetail::save() {
+    if (saving_) return;
     const Uuid id = meeting().id;
     model_.drafts().setNoteDraft(id, draft_);
-    if (model_.drafts().saveDetails(id)) assignSaveStatus(savedByUser);
+    saving_ = true;
+    markWhenStored_ = true;
+    observers_.notify();
+    model_.drafts().saveDetails(id, [weak = weak_from_this()](bool stored) {
+        const auto state = weak.lock();
+        if (!state) return;
+        state->saving_ = false;
+        if (stored && state->markWhenStored_) state->saveStatus_ = savedByUser;
+        state->observers_.notify();
+    });
 }
 
 void MeetingDetail::assignSaveStatus(const std::string& status) {

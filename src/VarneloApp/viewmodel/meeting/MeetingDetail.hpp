@@ -116,9 +116,11 @@ public:
     // "Automatisch gespeichert" after an automatic save, else "Gespeichert" after the user's own
     // save until the next edit, else nothing.
     std::string saveStatusText() const;
-    // "Speichern" (and Ctrl+S) only when something differs from what is stored.
+    // "Speichern" (and Ctrl+S) only when something differs from what is stored and no save of
+    // the pane is under way.
     bool canSave() const;
-    // Saves at once; a failure keeps the text (the view model says why).
+    // Saves at once without waiting for the disk: "Gespeichert" once the notes are in the file,
+    // unless they were edited meanwhile; a failure keeps the text (the view model says why).
     void save();
 
     // Recording controls ------------------------------------------------------------------------
@@ -148,6 +150,10 @@ private:
     bool deleteAudioConfirm_ = false;
     bool deleteConfirm_ = false;
     std::string saveStatus_;
+    // A save handed to the library has not been answered yet.
+    bool saving_ = false;
+    // No edit since the save under way: its success earns "Gespeichert".
+    bool markWhenStored_ = false;
     mutable ChangeObservers observers_;
     // Keeps `lastSeen_` at the library's copy while the meeting is in the library.
     ChangeObservers::Subscription librarySubscription_;

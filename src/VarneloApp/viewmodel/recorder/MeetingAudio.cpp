@@ -119,10 +119,6 @@ void MeetingAudio::showFullAudio(const Uuid& id, Done done) {
 }
 
 void MeetingAudio::reprocessAudio(const Uuid& id, Done done) {
-    const auto end = [this, &done] {
-        recording_.setBusy(false);
-        if (done) done();
-    };
     if (recording_.isBusy() || context_.inference().isRunning() || recording_.isRecording() || !hasAudio(id) ||
         !context_.database()) {
         if (done) done();
@@ -130,7 +126,7 @@ void MeetingAudio::reprocessAudio(const Uuid& id, Done done) {
     }
     recording_.setBusy(true);
     const MeetingEntry* entry = context_.libraryState().meeting(id);
-    if (!entry) return end();
+    if (!entry) return endReprocessing(done);
 
     SpeechConfiguration configuration;
     try {
@@ -139,11 +135,19 @@ void MeetingAudio::reprocessAudio(const Uuid& id, Done done) {
             drafts_.metadata(*entry).transcriptionPhrases.value_or(std::vector<std::string>{}));
     } catch (...) {
         context_.setErrorMessage(reprocessFailedPrefix + describeError(std::current_exception()));
-        return end();
+        return endReprocessing(done);
     }
-    // The details the new configuration took its phrases from are stored before it is used.
-    if (!drafts_.saveDetails(id)) return end();
+    // The details the new configuration took its phrases from are in the file before it is
+    // used; their save says why when they cannot be.
+    drafts_.saveDetails(id, [weak = context_.weakTo(*this), id, configuration, done](bool stored) {
+        const auto audio = weak.lock();
+        if (!audio) return;
+        if (!stored) return audio->endReprocessing(done);
+        audio->reprocessWith(id, configuration, done);
+    });
+}
 
+void MeetingAudio::reprocessWith(const Uuid& id, const SpeechConfiguration& configuration, Done done) {
     context_.inBackground(
         *this,
         [root = context_.root(), models = context_.ports().models, id, database = context_.database(), configuration] {
@@ -157,9 +161,13 @@ void MeetingAudio::reprocessAudio(const Uuid& id, Done done) {
                 audio.context_.inference().resultsChanged();
                 audio.context_.inference().kick();
             }
-            audio.recording_.setBusy(false);
-            if (done) done();
+            audio.endReprocessing(done);
         });
+}
+
+void MeetingAudio::endReprocessing(const Done& done) {
+    recording_.setBusy(false);
+    if (done) done();
 }
 
 void MeetingAudio::trashAudioOnly(const Uuid& id) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MeetingCore/AudioRemoval.hpp"
+#include "MeetingCore/SpeechConfiguration.hpp"
 #include "MeetingCore/Uuid.hpp"
 #include "VarneloApp/viewmodel/recorder/RecorderContext.hpp"
 
@@ -28,6 +29,11 @@ public:
     AudioRemoval::TrashOperation desktopTrash() const;
 
 private:
+    // The run itself, once the meeting's details are stored.
+    void reprocessWith(const Uuid& id, const SpeechConfiguration& configuration, Done done);
+    // Lets other long operations run again.
+    void endReprocessing(const Done& done);
+
     RecorderContext& context_;
     RecordingSession& recording_;
     MeetingDrafts& drafts_;

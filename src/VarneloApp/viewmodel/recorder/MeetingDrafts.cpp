@@ -1,9 +1,8 @@
 #include "VarneloApp/viewmodel/recorder/MeetingDrafts.hpp"
 
-#include "VarneloApp/support/ErrorDescription.hpp"
-
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace varnelo {
@@ -73,15 +72,69 @@ MeetingEntry MeetingDrafts::meetingForExport(const MeetingEntry& entry) const {
 
 // Saving --------------------------------------------------------------------------------------------
 
-bool MeetingDrafts::saveDetails(const Uuid& id) {
+// A save of the user's that failed leaves the details planned for the autosave, as they were
+// before it; a failed autosave waits for the next change.
+void MeetingDrafts::saveDetails(const Uuid& id, std::function<void(bool stored)> answered) {
+    storeDetails(id, [this, answered = std::move(answered)](bool stored) {
+        if (!stored) scheduleDetailAutosaves();
+        if (answered) answered(stored);
+    });
+}
+
+// The one road of both the user's save and the autosave. Runs while the user types or clicks,
+// so it never waits for the disk: the details are the entry's at once and the drafts go, unless
+// the library refused them (they stay as drafts then).
+void MeetingDrafts::storeDetails(const Uuid& id, std::function<void(bool stored)> answered) {
     const MeetingEntry* entry = context_.libraryState().meeting(id);
-    if (!entry) return false;
-    if (!context_.editMeetingAndWait(id, storingDetails(*entry))) {
-        // The drafts stay, so nothing typed is lost; `editMeeting` says why.
-        return false;
+    if (!entry) {
+        if (answered) {
+            context_.ports().main.post([weak = context_.weakTo(*this), answered = std::move(answered)] {
+                if (weak.lock()) answered(false);
+            });
+        }
+        return;
     }
-    dropDetailDrafts(id);
-    return true;
+    const MeetingEntry before = *entry;
+    const std::function<void(MeetingEntry&)> storing = storingDetails(before);
+    MeetingEntry saved = before;
+    storing(saved);
+    context_.editMeeting(id, storing,
+                         [weak = context_.weakTo(*this), before, saved, answered = std::move(answered)](bool stored) {
+                             const auto drafts = weak.lock();
+                             if (!drafts) return;
+                             if (!stored) drafts->saveFailed(before, saved);
+                             if (answered) answered(stored);
+                         });
+    const MeetingEntry* now = context_.libraryState().meeting(id);
+    if (now && now->notes == saved.notes && now->metadata == saved.metadata) dropDetailDrafts(id);
+}
+
+void MeetingDrafts::saveDetailsInTurn(std::vector<Uuid> ids, std::function<void(bool stored)> answered) {
+    if (ids.empty()) return answered(true);
+    const Uuid next = ids.front();
+    ids.erase(ids.begin());
+    // Answered only while these drafts live, so `this` is still there.
+    saveDetails(next, [this, rest = std::move(ids), answered = std::move(answered)](bool stored) {
+        if (!stored) return answered(false);
+        saveDetailsInTurn(rest, answered);
+    });
+}
+
+// A failed write was taken back by the library where nothing changed the entry since, so the
+// file and the entry hold the details from `before` again: what the save stored becomes drafts
+// again, and the meeting view shows it unsaved and a quit asks about it, as after a save that
+// was refused at once. A draft typed since stays, and so do details saved since.
+void MeetingDrafts::saveFailed(const MeetingEntry& before, const MeetingEntry& saved) {
+    const MeetingEntry* entry = context_.libraryState().meeting(saved.id);
+    if (!entry) return;
+    bool restored = false;
+    if (saved.notes != before.notes && entry->notes == before.notes) {
+        restored |= noteDrafts_.try_emplace(saved.id, saved.notes).second;
+    }
+    if (saved.metadata != before.metadata && entry->metadata == before.metadata) {
+        restored |= metadataDrafts_.try_emplace(saved.id, saved.metadata.value_or(MeetingMetadata{})).second;
+    }
+    if (restored) context_.notify(RecorderChange::drafts);
 }
 
 std::function<void(MeetingEntry&)> MeetingDrafts::storingDetails(const MeetingEntry& entry) const {
@@ -137,61 +190,22 @@ void MeetingDrafts::startDetailAutosave(const Uuid& id) {
     });
 }
 
-// Runs while the user types, so it never waits for the disk: the details are the library's
-// content at once and the drafts go. Only the written file earns the "saved" mark; a failed
-// write puts things back as they were before the save (see `autosaveFailed`).
+// Only the written file earns the "saved" mark.
 void MeetingDrafts::detailAutosaveFired(const Uuid& id) {
     // The task gives up its own slot first: a failed save is not tried again by itself, only
     // with the next change of the drafts.
     detailAutosaveTasks_.erase(id);
-    const MeetingEntry* entry = context_.libraryState().meeting(id);
-    if (!entry) return;
-    LibraryWriter* writer = context_.libraryWriter();
-    if (!writer) return context_.setErrorMessage(std::string(RecorderContext::libraryUnavailable));
-    const std::function<void(MeetingEntry&)> storing = storingDetails(*entry);
-    MeetingEntry saved = *entry;
-    storing(saved);
-    try {
-        writer->updateMeeting(
-            id, storing,
-            [weak = context_.weakTo(*this), before = *entry, saved](std::exception_ptr error) {
-                const auto drafts = weak.lock();
-                if (!drafts) return;
-                if (error) return drafts->autosaveFailed(before, saved, error);
-                const MeetingEntry* now = drafts->context_.libraryState().meeting(saved.id);
-                if (now && !drafts->hasDetailChanges(*now) && drafts->automaticallySavedMeetings_.insert(saved.id).second) {
-                    drafts->context_.notify(RecorderChange::drafts);
-                }
-            });
-    } catch (...) {
-        return context_.setErrorMessage(describeError(std::current_exception()));
-    }
-    context_.publishLibrary();
-    dropDetailDrafts(id);
+    storeDetails(id, [this, id](bool stored) {
+        if (stored) markAutomaticallySaved(id);
+    });
 }
 
-// The file still holds the details from `before`: they become drafts again over an entry that
-// says what the file says, so the meeting view shows them unsaved and a quit asks about them,
-// as after a save that failed at once. A draft typed since, or details saved since, stay.
-void MeetingDrafts::autosaveFailed(const MeetingEntry& before, const MeetingEntry& saved, std::exception_ptr error) {
-    context_.setErrorMessage(describeError(error));
-    const MeetingEntry* entry = context_.libraryState().meeting(saved.id);
-    if (!entry || entry->notes != saved.notes || entry->metadata != saved.metadata) return;
-    noteDrafts_.try_emplace(saved.id, saved.notes);
-    metadataDrafts_.try_emplace(saved.id, saved.metadata.value_or(MeetingMetadata{}));
-    try {
-        context_.libraryWriter()->updateMeeting(
-            saved.id,
-            [&before](MeetingEntry& stored) {
-                stored.notes = before.notes;
-                stored.metadata = before.metadata;
-            },
-            context_.reportingWriteFailure(&RecorderContext::setErrorMessage));
-    } catch (...) {
-        context_.setErrorMessage(describeError(std::current_exception()));
+// Not when the details were changed again while the write ran.
+void MeetingDrafts::markAutomaticallySaved(const Uuid& id) {
+    const MeetingEntry* entry = context_.libraryState().meeting(id);
+    if (entry && !hasDetailChanges(*entry) && automaticallySavedMeetings_.insert(id).second) {
+        context_.notify(RecorderChange::drafts);
     }
-    context_.publishLibrary();
-    context_.notify(RecorderChange::drafts);
 }
 
 }  // namespace varnelo

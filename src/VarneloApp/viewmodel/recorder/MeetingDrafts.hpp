@@ -7,7 +7,6 @@
 #include "VarneloApp/support/Executor.hpp"
 #include "VarneloApp/viewmodel/recorder/RecorderContext.hpp"
 
-#include <exception>
 #include <functional>
 #include <map>
 #include <set>
@@ -40,8 +39,16 @@ public:
     bool hasDetailChanges(const MeetingEntry& entry) const;
     // The library's meetings whose notes or details differ from what is stored.
     std::vector<Uuid> unsavedMeetings() const;
-    // Stores the meeting's notes and details; false (and the drafts kept) when that failed.
-    bool saveDetails(const Uuid& id);
+    // Stores the meeting's notes and details without waiting for the disk: they are the
+    // entry's at once and the drafts go. `answered` runs on the main thread once the library
+    // knows, true when they are in the file, and only while these drafts live. A failure says
+    // why in the view model's message and makes the details drafts again (see `saveFailed`), so
+    // nothing typed is lost, and their autosave is planned again. A meeting the library does
+    // not hold stores nothing: false.
+    void saveDetails(const Uuid& id, std::function<void(bool stored)> answered);
+    // Saves the meetings' details one after the other, each once the one before is in the file;
+    // stops at the first that cannot be saved (false), those before it stay saved.
+    void saveDetailsInTurn(std::vector<Uuid> ids, std::function<void(bool stored)> answered);
     MeetingEntry meetingForExport(const MeetingEntry& entry) const;
     // Drops everything unsaved of a meeting that is gone, and its pending autosave.
     void forget(const Uuid& id);
@@ -53,7 +60,11 @@ private:
     // The pending automatic save of one meeting's details, and its end.
     void startDetailAutosave(const Uuid& id);
     void detailAutosaveFired(const Uuid& id);
-    void autosaveFailed(const MeetingEntry& before, const MeetingEntry& saved, std::exception_ptr error);
+    // What `saveDetails` does, without planning the autosave again after a failure; `answered`
+    // runs only while these drafts live.
+    void storeDetails(const Uuid& id, std::function<void(bool stored)> answered);
+    void markAutomaticallySaved(const Uuid& id);
+    void saveFailed(const MeetingEntry& before, const MeetingEntry& saved);
     // The library change that stores the meeting's drafts (or its stored values where none).
     std::function<void(MeetingEntry&)> storingDetails(const MeetingEntry& entry) const;
 

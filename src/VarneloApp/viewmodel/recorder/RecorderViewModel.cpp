@@ -151,11 +151,11 @@ void RecorderViewModel::confirmUnsavedNotes(std::function<void(bool proceed)> pr
                 proceed = std::move(proceed)](RecorderDialogs::UnsavedDetailsAnswer answer) {
         switch (answer) {
             case RecorderDialogs::UnsavedDetailsAnswer::saveAndQuit: {
-                // Stops at the first meeting that cannot be saved: its edit says why.
+                // Stops at the first meeting that cannot be saved: its edit says why. Quitting
+                // goes on only once every meeting's details are in the file.
                 const auto drafts = weak.lock();
-                proceed(drafts && std::all_of(unsaved.begin(), unsaved.end(),
-                                              [&](const Uuid& id) { return drafts->saveDetails(id); }));
-                return;
+                if (!drafts) return proceed(false);
+                return drafts->saveDetailsInTurn(unsaved, proceed);
             }
             case RecorderDialogs::UnsavedDetailsAnswer::discard: return proceed(true);
             case RecorderDialogs::UnsavedDetailsAnswer::cancel: return proceed(false);

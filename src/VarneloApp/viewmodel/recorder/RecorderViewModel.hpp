@@ -130,7 +130,7 @@ public:
     // one and the move is under way.
     bool moveMeeting(const std::string& payload, const Uuid& projectID);
     // Asks about unsaved meeting details before quitting; `proceed` with true when quitting
-    // may go on.
+    // may go on, after a save only once every meeting's details are in the file.
     void confirmUnsavedNotes(std::function<void(bool proceed)> proceed);
     void revealMeeting(const Uuid& id);
     // Appends a project named `name` trimmed of white space and line breaks, with a new random

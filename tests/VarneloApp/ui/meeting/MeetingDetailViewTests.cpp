@@ -20,6 +20,7 @@
 #include "VarneloApp/ui/parts/WrappedTextLabel.hpp"
 #include "MeetingCore/WorkScheduler.hpp"
 #include "support/FileTree.hpp"
+#include "support/SlowSyncFileSystem.hpp"
 
 #include <gtest/gtest.h>
 
@@ -483,6 +484,41 @@ TEST(MeetingDetailView, AFailedSaveKeepsTheTextAndShowsTheError) {
     shown.settle();
     ASSERT_NE(shown.view->notes(), nullptr);
     EXPECT_EQ(shown.view->notes()->editor()->toPlainText(), QStringLiteral("Nicht verlieren"));
+}
+
+// The disk hangs while "Speichern" stores the notes: the window goes on, the button takes no
+// second save until the notes are in the file, and only then says "Gespeichert".
+TEST(MeetingDetailView, SpeichernWaitsForTheDiskWithoutTakingASecondSave) {
+    SlowSyncFileSystem disk;
+    ShownMeeting shown;
+    shown.harness.libraryFiles = &disk;
+    shown.show(shown.finished);
+    MeetingNotesView* notes = shown.view->notes();
+    notes->editor()->setPlainText(QStringLiteral("Angebot bis Montag"));
+    test::settle(shown.harness.main);
+    disk.hold();
+
+    QTest::mouseClick(notes->saveButton(), Qt::LeftButton);
+    test::settle(shown.harness.main);
+    EXPECT_FALSE(notes->saveButton()->isEnabled());
+    EXPECT_EQ(textOf(notes->saveStatus()), "");
+    EXPECT_EQ(notesOnDisk(shown, shown.finished), "Angebot bis Freitag");
+    // Typing on meanwhile still takes no second save.
+    notes->editor()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(notes->editor(), " morgens");
+    test::settle(shown.harness.main);
+    EXPECT_FALSE(notes->saveButton()->isEnabled());
+    EXPECT_EQ(textOf(notes->saveStatus()), MeetingDetail::pendingSave);
+
+    disk.release();
+    shown.settle();
+    EXPECT_EQ(notesOnDisk(shown, shown.finished), "Angebot bis Montag");
+    EXPECT_TRUE(notes->saveButton()->isEnabled());
+    QTest::mouseClick(notes->saveButton(), Qt::LeftButton);
+    shown.settle();
+    EXPECT_EQ(notesOnDisk(shown, shown.finished), "Angebot bis Montag morgens");
+    EXPECT_EQ(textOf(notes->saveStatus()), MeetingDetail::savedByUser);
+    EXPECT_FALSE(notes->saveButton()->isEnabled());
 }
 
 TEST(MeetingDetailView, CancelledConfirmationsLeaveEverythingOnDisk) {

@@ -100,6 +100,7 @@ TEST_F(MeetingDetailPane, NotesAreSavedOnceAtTheLatestOneDelayAfterTheFirstChang
 TEST_F(MeetingDetailPane, SavingByHandStoresAtOnceUntilTheNextEdit) {
     pane->setDraft("");
     pane->save();
+    ASSERT_TRUE(written());
 
     EXPECT_EQ(onDisk().meeting(weekly)->notes, "");
     EXPECT_EQ(pane->saveStatusText(), MeetingDetail::savedByUser);
@@ -134,10 +135,11 @@ TEST_F(MeetingDetailPane, AFailedSaveKeepsTheTextAndSaysWhy) {
     std::filesystem::create_directories(file / "blockiert");
 
     pane->save();
+    ASSERT_TRUE(harness.runUntil([this] { return model->errorMessage().has_value(); }));
     EXPECT_EQ(pane->draft(), "Nicht verlieren");
     EXPECT_EQ(model->drafts().noteDrafts().at(weekly), "Nicht verlieren");
     EXPECT_EQ(pane->saveStatusText(), pending);
-    ASSERT_TRUE(model->errorMessage().has_value());
+    EXPECT_TRUE(pane->canSave());
     EXPECT_FALSE(model->errorMessage()->empty());
     model->clearErrorMessage();
     harness.main.advance(60s);
@@ -147,44 +149,87 @@ TEST_F(MeetingDetailPane, AFailedSaveKeepsTheTextAndSaysWhy) {
     std::filesystem::remove_all(file);
     std::filesystem::rename(harness.temp / "library.json", file);
     pane->save();
+    ASSERT_TRUE(written());
     EXPECT_EQ(onDisk().meeting(weekly)->notes, "Nicht verlieren");
     EXPECT_EQ(pane->saveStatusText(), MeetingDetail::savedByUser);
 }
 
-// The disk hangs when the autosave comes: the notes are the entry's at once and reach the file
-// once the disk is back; when that write fails, they are unsaved again, as after a save that
-// failed at once, the error says why and the file keeps what it held.
-TEST_F(MeetingDetailPane, AnAutosaveNeverWaitsForAHangingDisk) {
-    for (const bool writeFails : {false, true}) {
-        SCOPED_TRACE(writeFails ? "the write fails" : "the write succeeds");
-        const std::string text = writeFails ? "Zweiter Stand" : "Erster Stand";
+// The disk hangs when the autosave comes or the user saves: the notes are the entry's at once
+// and reach the file once the disk is back, and only then is the save said to be done; a save
+// by hand takes no second click meanwhile. When that write fails, the notes are unsaved again,
+// as after a save that failed at once, the error says why and the file keeps what it held.
+TEST_F(MeetingDetailPane, SavingNeverWaitsForAHangingDisk) {
+    const struct {
+        const char* situation;
+        bool byHand;
+        bool writeFails;
+    } cases[] = {
+        {"the autosave's write succeeds", false, false},
+        {"the autosave's write fails", false, true},
+        {"the user's save is written", true, false},
+        {"the user's save fails", true, true},
+    };
+    for (const auto& example : cases) {
+        SCOPED_TRACE(example.situation);
+        const std::string text = std::string("Stand: ") + example.situation;
         const std::string before = stored(weekly).notes;
         pane->setDraft(text);
         disk.hold();
-        if (writeFails) disk.failNextSync();
-        harness.main.advance(60s);
+        if (example.writeFails) disk.failNextSync();
+        if (example.byHand) {
+            pane->save();
+            EXPECT_FALSE(pane->canSave()) << "no second save while the first is under way";
+        } else {
+            harness.main.advance(60s);
+        }
         EXPECT_EQ(stored(weekly).notes, text) << "the entry holds the notes in the same turn";
         EXPECT_TRUE(model->drafts().noteDrafts().empty());
+        EXPECT_EQ(pane->saveStatusText(), "") << "not saved before the disk has it";
         EXPECT_EQ(onDisk().meeting(weekly)->notes, before) << "the disk took nothing yet";
         disk.release();
 
-        if (!writeFails) {
+        if (!example.writeFails) {
             ASSERT_TRUE(written());
             EXPECT_EQ(onDisk().meeting(weekly)->notes, text);
-            EXPECT_EQ(pane->saveStatusText(), MeetingDetail::savedAutomatically);
+            EXPECT_EQ(pane->saveStatusText(),
+                      example.byHand ? MeetingDetail::savedByUser : MeetingDetail::savedAutomatically);
+            EXPECT_FALSE(pane->canSave());
             continue;
         }
         ASSERT_TRUE(harness.runUntil([this] { return model->errorMessage().has_value(); }));
         EXPECT_THAT(*model->errorMessage(), ::testing::StartsWith("Die Datei „"));
         ASSERT_TRUE(written());
         EXPECT_EQ(pane->draft(), text);
+        EXPECT_EQ(model->drafts().noteDrafts().at(weekly), text);
         EXPECT_EQ(pane->saveStatusText(), pending);
+        EXPECT_TRUE(pane->canSave());
         EXPECT_EQ(stored(weekly).notes, before);
         EXPECT_EQ(onDisk().meeting(weekly)->notes, before);
+        model->clearErrorMessage();
         pane->save();
+        ASSERT_TRUE(written());
         EXPECT_EQ(onDisk().meeting(weekly)->notes, text);
         EXPECT_EQ(pane->saveStatusText(), MeetingDetail::savedByUser);
     }
+}
+
+// Typing on while the disk still holds a save: the text typed meanwhile stays unsaved, and the
+// earlier save's answer does not call it saved.
+TEST_F(MeetingDetailPane, AnEditWhileTheSaveIsUnderWayIsNotCalledSaved) {
+    pane->setDraft("Erster Teil");
+    disk.hold();
+    pane->save();
+    pane->setDraft("Erster Teil, zweiter Teil");
+    EXPECT_FALSE(pane->canSave());
+    disk.release();
+    ASSERT_TRUE(written());
+
+    EXPECT_EQ(onDisk().meeting(weekly)->notes, "Erster Teil");
+    EXPECT_EQ(pane->saveStatusText(), pending);
+    EXPECT_TRUE(pane->canSave());
+    // Typing the stored text back leaves nothing to show.
+    pane->setDraft("Erster Teil");
+    EXPECT_EQ(pane->saveStatusText(), "");
 }
 
 TEST_F(MeetingDetailPane, AnUnsavedDraftComesBackWithTheMeetingAndTheTabCarriesOver) {

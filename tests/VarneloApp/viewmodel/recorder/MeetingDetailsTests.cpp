@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <optional>
 
 namespace varnelo::test {
 namespace {
@@ -45,6 +46,13 @@ protected:
     LibrarySnapshot onDisk() const { return LibrarySnapshot::read(harness.dataFolder() / "library.json"); }
     // Every library change the view model accepted is in the file.
     bool written() { return harness.runUntil([this] { return !model->isWritingLibrary(); }); }
+    // Saves the meeting's details and runs the main thread until the library has answered;
+    // whether they are stored.
+    bool save(const Uuid& id) {
+        std::optional<bool> stored;
+        model->drafts().saveDetails(id, [&stored](bool answer) { stored = answer; });
+        return harness.runUntil([&stored] { return stored.has_value(); }) && *stored;
+    }
     ino_t libraryFileIdentity() const {
         struct stat info {};
         ::stat((harness.dataFolder() / "library.json").c_str(), &info);
@@ -129,7 +137,7 @@ TEST_F(MeetingDetails, RevertingTheEditsCancelsThePendingSave) {
 TEST_F(MeetingDetails, SavingByHandWritesAtOnceAndCancelsThePendingSave) {
     model->drafts().setNoteDraft(second, "Sofort");
     harness.main.advance(10s);
-    EXPECT_TRUE(model->drafts().saveDetails(second));
+    EXPECT_TRUE(save(second));
     EXPECT_EQ(onDisk().meeting(second)->notes, "Sofort");
     // The stored details are the shown ones: defined fields in order, then the value of none.
     EXPECT_EQ(onDisk().meeting(second)->metadata->fields,
@@ -140,7 +148,7 @@ TEST_F(MeetingDetails, SavingByHandWritesAtOnceAndCancelsThePendingSave) {
     EXPECT_EQ(libraryFileIdentity(), saved);
     EXPECT_TRUE(model->drafts().automaticallySavedMeetings().empty());
 
-    EXPECT_FALSE(model->drafts().saveDetails(Uuid::random()));
+    EXPECT_FALSE(save(Uuid::random()));
     EXPECT_EQ(model->errorMessage(), std::nullopt);
 }
 
@@ -186,7 +194,7 @@ TEST_F(MeetingDetails, ALibraryFileThatCannotBeReplacedKeepsTheDraftsUntilItCanB
     EXPECT_TRUE(model->drafts().hasDetailChanges(stored(first)));
 
     std::filesystem::remove_all(file);
-    EXPECT_TRUE(model->drafts().saveDetails(first));
+    EXPECT_TRUE(save(first));
     EXPECT_EQ(onDisk().meeting(first)->notes, "Wichtig");
     EXPECT_TRUE(model->drafts().noteDrafts().empty());
 }
@@ -313,7 +321,7 @@ TEST_F(MeetingDetails, DraftChangesAndSavesAnnounceTheirGroups) {
     model->drafts().setNoteDraft(first, "a");
     EXPECT_EQ(drafts, 1);
     EXPECT_EQ(library, 0);
-    EXPECT_TRUE(model->drafts().saveDetails(first));
+    EXPECT_TRUE(save(first));
     EXPECT_EQ(library, 1);
     EXPECT_EQ(drafts, 2);
 }

@@ -200,6 +200,35 @@ TEST(Reprocessing, RefusesWhenTheAudioOrTheQueueIsNotReadyAndPutsTheConfiguratio
     }
 }
 
+// The run must not use phrases that are not in the file: when the details cannot be stored,
+// it stops with the library's error before anything of the meeting changes.
+TEST(Reprocessing, DetailsThatCannotBeStoredStopItBeforeAnythingChanges) {
+    TranscribedMeeting fixture;
+    fixture.installModel();
+    const SpeechConfiguration previous{SpeechModel::parakeet, "auto", {"Altbegriff"}, 1.5f};
+    TranscriptStorage::save(previous, fixture.configurationFile());
+    auto& model = fixture.harness.make();
+    const auto jobs = fixture.seed.database.jobStats(fixture.meeting);
+    MeetingMetadata details;
+    details.transcriptionPhrases = std::vector<std::string>{"Acme"};
+    model.drafts().setMetadataDraft(fixture.meeting, details);
+    // A folder where the library file goes: the details cannot be written.
+    const auto file = fixture.harness.dataFolder() / "library.json";
+    std::filesystem::remove(file);
+    std::filesystem::create_directories(file / "blockiert");
+
+    ASSERT_TRUE(fixture.reprocess());
+
+    ASSERT_TRUE(model.errorMessage().has_value());
+    EXPECT_THAT(*model.errorMessage(), ::testing::StartsWith("Die Datei „"));
+    EXPECT_FALSE(model.recording().isBusy());
+    EXPECT_TRUE(fixture.versions().empty());
+    EXPECT_EQ(SpeechConfiguration::forSession(fixture.meeting, fixture.seed.root), previous);
+    EXPECT_EQ(fixture.seed.database.jobStats(fixture.meeting), jobs);
+    EXPECT_TRUE(fixture.events().empty());
+    EXPECT_TRUE(model.drafts().hasDetailChanges(*model.libraryState().meeting(fixture.meeting)));
+}
+
 TEST(Reprocessing, AMeetingWithoutAudioOrABusyModelIsLeftAlone) {
     TranscribedMeeting fixture;
     fixture.installModel();
