@@ -68,7 +68,7 @@ TEST(Screenshots, SettingsWindowInBothSchemes) {
                                   (harness.temp / "Neuer Ordner" / "Datenordner_des_Vertriebsteams_fuer_alle_Kundentermine_der_Jahre_2027_und_2028_mit_allen_Aufnahmen")
                                       .string());
     // Fields and words, so their rows and chips are in the picture.
-    ASSERT_EQ(model.saveCustomFields({{Uuid::random(), "Kunde"}, {Uuid::random(), "Projektnummer"}}), std::nullopt);
+    ASSERT_EQ(harness.saveCustomFields({{Uuid::random(), "Kunde"}, {Uuid::random(), "Projektnummer"}}), std::nullopt);
     SpeechConfiguration speech = model.inference().speechConfiguration();
     speech.phrases = {"Kubernetes", "Nordwerk", "Sprint-Review"};
     model.inference().saveSpeechConfiguration(speech);
