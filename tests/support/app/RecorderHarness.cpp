@@ -79,6 +79,13 @@ bool RecorderHarness::edit(const Uuid& meeting, const std::function<void(Meeting
     return runUntil([&stored] { return stored.has_value(); }) && *stored;
 }
 
+std::optional<std::string> RecorderHarness::saveCustomFields(const std::vector<MeetingFieldDefinition>& definitions) {
+    std::optional<std::optional<std::string>> answer;
+    model().saveCustomFields(definitions, [&answer](std::optional<std::string> error) { answer = std::move(error); });
+    if (!runUntil([&answer] { return answer.has_value(); })) return "no answer from the library";
+    return *answer;
+}
+
 bool RecorderHarness::runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
     return main.runUntil(done, timeout);
 }

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace varnelo::test {
@@ -55,6 +56,10 @@ public:
     // Edits the meeting's entry through the view model and runs the main thread until the
     // library has answered; whether the change is stored.
     bool edit(const Uuid& meeting, const std::function<void(MeetingEntry&)>& change);
+
+    // Saves the library's field definitions through the view model and runs the main thread
+    // until the library has answered: no value when stored, else the message.
+    std::optional<std::string> saveCustomFields(const std::vector<MeetingFieldDefinition>& definitions);
 
     // Runs the main thread until the library's writer holds nothing more (every write handed
     // to it has reported back, failed or not).

@@ -73,9 +73,12 @@ MeetingFieldsSettingsPage::MeetingFieldsSettingsPage(RecorderViewModel& model, Q
     // Return adds (or explains) even while the button is disabled.
     connect(newName_, &QLineEdit::returnPressed, this, add);
     connect(add_, &QPushButton::clicked, this, add);
+    // The pane stays as it is, still, until the library has the list in its file.
     connect(save_, &QPushButton::clicked, this, [this] {
-        form_.save(model_);
-        renderRows();
+        form_.save(model_, [this] {
+            renderRows();
+            render();
+        });
         render();
     });
     // The status follows the library's list as it is now.
@@ -138,15 +141,19 @@ void MeetingFieldsSettingsPage::renderRows() {
 
 void MeetingFieldsSettingsPage::render() {
     const auto& library = model_.libraryState().customFields;
+    const bool still = form_.isSaving();
     for (const Row& row : rows_) {
+        row.name->setReadOnly(still);
         row.up->setEnabled(form_.canMove(row.id, -1));
         row.down->setEnabled(form_.canMove(row.id, 1));
+        row.remove->setEnabled(!still);
     }
     const QString name = text(form_.newName());
     TextEntry::show(newName_, name);
+    newName_->setReadOnly(still);
     add_->setEnabled(form_.canAdd());
     status_->setText(text(form_.status(library)));
-    save_->setEnabled(form_.changed(library));
+    save_->setEnabled(form_.canSave(library));
     showError(error_, form_.error());
 }
 

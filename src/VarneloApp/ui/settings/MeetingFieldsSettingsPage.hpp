@@ -19,7 +19,8 @@ class RecorderViewModel;
 class ThemedLabel;
 
 // The custom meeting fields of the library: one row per field (name, up, down, remove), a row
-// to add one and "Felder speichern", which replaces the library's list in one step. The working
+// to add one and "Felder speichern", which replaces the library's list in one step; the pane is
+// still until the list is in the library's file, and a failure keeps what was typed. The working
 // copy is loaded each time the pane appears and after each successful save.
 class MeetingFieldsSettingsPage : public SettingsPage {
     Q_OBJECT

@@ -152,28 +152,35 @@ void AudioRetention::apply(Date now, AudioRemoval::TrashOperation trash, Done do
             *removed = sweep(root, candidates, policy, now, *database, trash);
         },
         [removed, done](AudioRetention& retention, std::exception_ptr error) {
-            retention.sweepEnded(error ? error : retention.recordRemovedAudio(*removed));
-            if (done) done();
+            // The sweep holds its flags until its library change is in the file, so no other
+            // sweep or worker starts on a library whose failed write is still to be taken back.
+            const Completion ended = [weak = retention.context_.weakTo(retention), done](std::exception_ptr failure) {
+                const auto held = weak.lock();
+                if (!held) return;
+                held->sweepEnded(failure);
+                if (done) done();
+            };
+            if (error) return ended(error);
+            retention.recordRemovedAudio(*removed, ended);
         });
 }
 
-// One library update for every meeting the sweep took the audio of.
-std::exception_ptr AudioRetention::recordRemovedAudio(const std::vector<Uuid>& removed) {
-    if (removed.empty()) return nullptr;
-    try {
-        if (!context_.library()) throw MeetingError::storage(RecorderContext::libraryUnavailable);
-        const std::set<Uuid> ids(removed.begin(), removed.end());
-        context_.updateLibraryAndWait([&](LibrarySnapshot& snapshot) {
+// One library update for every meeting the sweep took the audio of. The results change only
+// once it is stored: a failed write takes the counts back.
+void AudioRetention::recordRemovedAudio(const std::vector<Uuid>& removed, Completion recorded) {
+    if (removed.empty()) return recorded(nullptr);
+    const std::set<Uuid> ids(removed.begin(), removed.end());
+    context_.changeLibrary(
+        [&ids](LibrarySnapshot& snapshot) {
             for (MeetingEntry& meeting : snapshot.meetings) {
                 if (ids.contains(meeting.id)) meeting.chunkCount = 0;
             }
+        },
+        [weak = context_.weakTo(*this), recorded = std::move(recorded)](std::exception_ptr error) {
+            const auto retention = weak.lock();
+            if (retention && !error) retention->context_.inference().resultsChanged();
+            recorded(error);
         });
-    } catch (...) {
-        return std::current_exception();
-    }
-    context_.publishLibrary();
-    context_.inference().resultsChanged();
-    return nullptr;
 }
 
 void AudioRetention::sweepEnded(std::exception_ptr error) {

@@ -42,8 +42,9 @@ public:
 private:
     // The next periodic sweep, one interval from now.
     void scheduleCheck();
-    // The library update after a sweep; what it failed with, if it failed.
-    std::exception_ptr recordRemovedAudio(const std::vector<Uuid>& removed);
+    // The library update after a sweep, shown at once; `recorded` once it is in the file or
+    // failed, with what it failed with.
+    void recordRemovedAudio(const std::vector<Uuid>& removed, Completion recorded);
     void sweepEnded(std::exception_ptr error);
 
     RecorderContext& context_;

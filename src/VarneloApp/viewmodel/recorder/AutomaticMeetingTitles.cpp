@@ -75,18 +75,19 @@ void AutomaticMeetingTitles::applyAutomaticTitle(const Uuid& id) {
         // Reading the file checks nothing; the title passes the model's checks again here.
         const MeetingTitleArtifact checked(stored->transcriptFingerprint(), stored->title());
         if (!context_.library()) throw MeetingError::storage(RecorderContext::libraryUnavailable);
-        context_.updateLibraryAndWait([&](LibrarySnapshot& snapshot) {
-            // By the stored entry: a name the user gave meanwhile is never overwritten.
-            MeetingEntry* current = snapshot.meeting(id);
-            if (!current || !current->needsAutomaticTitle()) return;
-            current->title = checked.title();
-            current->automaticTitlePending = false;
-        });
+        // Shown at once; a failed write takes the title back and warns like any failure here.
+        context_.changeLibrary(
+            [&](LibrarySnapshot& snapshot) {
+                // By the stored entry: a name the user gave meanwhile is never overwritten.
+                MeetingEntry* current = snapshot.meeting(id);
+                if (!current || !current->needsAutomaticTitle()) return;
+                current->title = checked.title();
+                current->automaticTitlePending = false;
+            },
+            context_.reportingWriteFailure(&RecorderContext::setWarning, savingFailed));
     } catch (...) {
         context_.setWarning(savingFailed + describeError(std::current_exception()));
-        return;
     }
-    context_.publishLibrary();
 }
 
 }  // namespace varnelo

@@ -103,10 +103,11 @@ void RecorderContext::publishMeeting(const Uuid& meeting) {
     notify(RecorderChange::library);
 }
 
-Completion RecorderContext::reportingWriteFailure(void (RecorderContext::*show)(const std::optional<std::string>&)) {
-    return [weak = weakTo(*this), show](std::exception_ptr error) {
+Completion RecorderContext::reportingWriteFailure(void (RecorderContext::*show)(const std::optional<std::string>&),
+                                                  std::string prefix) {
+    return [weak = weakTo(*this), show, prefix = std::move(prefix)](std::exception_ptr error) {
         const auto context = weak.lock();
-        if (context && error) ((*context).*show)(describeError(error));
+        if (context && error) ((*context).*show)(prefix + describeError(error));
     };
 }
 

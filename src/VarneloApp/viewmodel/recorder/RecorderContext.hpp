@@ -112,9 +112,10 @@ public:
     void setErrorMessage(const std::optional<std::string>& message) {
         assign(errorMessage_, message, RecorderChange::messages);
     }
-    // For the writer's report of a change already shown: a failed write appears through `show`
-    // as a refused change would have.
-    Completion reportingWriteFailure(void (RecorderContext::*show)(const std::optional<std::string>&));
+    // For the writer's report of a change already shown: a failed write appears through `show`,
+    // after `prefix`, as a refused change would have.
+    Completion reportingWriteFailure(void (RecorderContext::*show)(const std::optional<std::string>&),
+                                     std::string prefix = {});
 
     // Change notification ---------------------------------------------------------------------------
 

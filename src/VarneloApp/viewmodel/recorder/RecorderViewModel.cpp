@@ -20,6 +20,7 @@ namespace {
 // The meeting's library entry, left in its folder when the folder goes to the trash, so the
 // user who restores it finds its notes and details.
 constexpr std::string_view libraryEntryFileName = "library-entry.json";
+constexpr const char* removalFailedPrefix = "Meeting konnte nicht entfernt werden: ";
 
 }  // namespace
 
@@ -208,50 +209,84 @@ void RecorderViewModel::writeExport(const MeetingEntry& entry, bool plain, Meeti
     }
 }
 
+// What a removal under way needs once the library has answered.
+struct RecorderViewModel::Removal {
+    MeetingEntry entry;
+    // Where the entry stood in the library, so it comes back there.
+    std::size_t position;
+    std::filesystem::path folder;
+    std::filesystem::path inTrash;
+};
+
 void RecorderViewModel::trashMeeting(const Uuid& id) {
     const RecordingSession& session = recording();
     if (session.activeSessionID() == id || session.isBusy() || session.isStopping() ||
         context_.inference().isRunning()) {
         return;
     }
-    const MeetingEntry* stored = context_.libraryState().meeting(id);
-    if (!stored) return;
-    const MeetingEntry entry = *stored;
-    const std::filesystem::path folder = meetingFolder(context_.root(), id);
+    const auto& meetings = context_.libraryState().meetings;
+    const auto stored =
+        std::find_if(meetings.begin(), meetings.end(), [&](const MeetingEntry& entry) { return entry.id == id; });
+    if (stored == meetings.end()) return;
+    Removal removal{*stored, static_cast<std::size_t>(stored - meetings.begin()), meetingFolder(context_.root(), id),
+                    {}};
     try {
-        TranscriptStorage::save(entry, folder / libraryEntryFileName);
-        const std::filesystem::path inTrash = context_.ports().trash.moveToTrash(folder);
-        try {
-            forgetMeeting(entry);
-        } catch (...) {
-            context_.ports().trash.restore(inTrash, folder);
-            throw;
-        }
+        TranscriptStorage::save(removal.entry, removal.folder / libraryEntryFileName);
+        removal.inTrash = context_.ports().trash.moveToTrash(removal.folder);
     } catch (...) {
-        context_.setErrorMessage("Meeting konnte nicht entfernt werden: " +
-                                 describeError(std::current_exception()));
+        context_.setErrorMessage(removalFailedPrefix + describeError(std::current_exception()));
         return;
     }
-    context_.publishLibrary();
-    drafts().forget(id);
+    forgetMeeting(std::move(removal));
 }
 
 // The library first, then the jobs: a meeting the library still lists keeps everything it
 // needs, and when the jobs cannot go the entry comes back, so nothing of it goes unless all
-// of it goes.
-void RecorderViewModel::forgetMeeting(const MeetingEntry& entry) {
-    if (!context_.library()) throw MeetingError::storage(RecorderContext::libraryUnavailable);
-    const auto& meetings = context_.library()->snapshot().meetings;
-    const auto position = std::find(meetings.begin(), meetings.end(), entry) - meetings.begin();
-    context_.updateLibraryAndWait([&](LibrarySnapshot& snapshot) {
-        std::erase_if(snapshot.meetings, [&](const MeetingEntry& meeting) { return meeting.id == entry.id; });
-    });
+// of it goes. The window shows the meeting gone at once. Until the library has answered, the
+// recorder is busy and starts no worker, which would take up the meeting's jobs while its
+// folder lies in the trash.
+void RecorderViewModel::forgetMeeting(Removal removal) {
+    recording().setBusy(true);
+    context_.inference().setMaintenanceActive(true);
+    const Uuid id = removal.entry.id;
+    context_.changeLibrary(
+        [&id](LibrarySnapshot& snapshot) {
+            std::erase_if(snapshot.meetings, [&](const MeetingEntry& meeting) { return meeting.id == id; });
+        },
+        [weak = weak_from_this(), removal = std::move(removal)](std::exception_ptr error) {
+            if (const auto model = weak.lock()) model->libraryForgot(removal, error);
+        });
+}
+
+// A failed write has already put the entry back; a folder that cannot come back from the
+// trash is the failure the user needs to hear of.
+void RecorderViewModel::libraryForgot(const Removal& removal, std::exception_ptr error) {
+    try {
+        try {
+            if (error) std::rethrow_exception(error);
+            forgetJobs(removal);
+        } catch (...) {
+            context_.ports().trash.restore(removal.inTrash, removal.folder);
+            throw;
+        }
+        drafts().forget(removal.entry.id);
+    } catch (...) {
+        context_.setErrorMessage(removalFailedPrefix + describeError(std::current_exception()));
+    }
+    recording().setBusy(false);
+    context_.inference().setMaintenanceActive(false);
+    // A look for work that came while the removal held the workers back.
+    context_.inference().kick();
+}
+
+void RecorderViewModel::forgetJobs(const Removal& removal) {
     if (!context_.database()) return;
     try {
-        context_.database()->forgetSession(entry.id);
+        context_.database()->forgetSession(removal.entry.id);
     } catch (...) {
-        context_.updateLibraryAndWait([&](LibrarySnapshot& snapshot) {
-            snapshot.meetings.insert(snapshot.meetings.begin() + position, entry);
+        context_.changeLibrary([&removal](LibrarySnapshot& snapshot) {
+            const std::size_t position = std::min(removal.position, snapshot.meetings.size());
+            snapshot.meetings.insert(snapshot.meetings.begin() + static_cast<std::ptrdiff_t>(position), removal.entry);
         });
         throw;
     }
@@ -280,11 +315,21 @@ bool RecorderViewModel::createProject(const std::string& name, std::function<voi
     return true;
 }
 
-std::optional<std::string> RecorderViewModel::saveCustomFields(const std::vector<MeetingFieldDefinition>& definitions) {
+// A list the checks refuse is answered like a refused change, posted, with the library untouched.
+void RecorderViewModel::saveCustomFields(const std::vector<MeetingFieldDefinition>& definitions,
+                                         FieldsAnswer answered) {
+    const Completion answer = [answered = std::move(answered)](std::exception_ptr error) {
+        if (answered) answered(error ? std::optional(describeError(error)) : std::nullopt);
+    };
+    std::vector<MeetingFieldDefinition> checked;
     try {
-        const std::vector<MeetingFieldDefinition> checked = MeetingFieldDefinition::validated(definitions);
-        if (!context_.library()) return std::string(RecorderContext::libraryUnavailable);
-        context_.updateLibraryAndWait([&](LibrarySnapshot& snapshot) {
+        checked = MeetingFieldDefinition::validated(definitions);
+    } catch (...) {
+        context_.ports().main.post([answer, error = std::current_exception()] { answer(error); });
+        return;
+    }
+    context_.changeLibrary(
+        [&checked](LibrarySnapshot& snapshot) {
             // Stored values keep the names their fields had until now, so a deleted field's
             // values stay readable under its old name.
             const std::vector<MeetingFieldDefinition> previous = RecorderContext::fieldDefinitions(snapshot);
@@ -292,12 +337,8 @@ std::optional<std::string> RecorderViewModel::saveCustomFields(const std::vector
                 if (entry.metadata) entry.metadata = entry.metadata->resolving(previous);
             }
             snapshot.customFields = checked;
-        });
-    } catch (...) {
-        return describeError(std::current_exception());
-    }
-    context_.publishLibrary();
-    return std::nullopt;
+        },
+        answer);
 }
 
 }  // namespace varnelo

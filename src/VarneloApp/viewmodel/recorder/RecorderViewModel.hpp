@@ -141,8 +141,11 @@ public:
     bool createProject(const std::string& name, std::function<void(bool stored)> answered = {});
     void exportMeeting(const Uuid& id, bool plain, MeetingExport::Content content, Done done = {});
     void trashMeeting(const Uuid& id);
-    // No value on success, else the German message.
-    std::optional<std::string> saveCustomFields(const std::vector<MeetingFieldDefinition>& definitions);
+    // No value once the list is in the library's file, else the German message.
+    using FieldsAnswer = std::function<void(std::optional<std::string> error)>;
+    // Replaces the library's field definitions with the checked list, shown at once; `answered`
+    // on the main thread once it is stored or refused (then the library shows the old list).
+    void saveCustomFields(const std::vector<MeetingFieldDefinition>& definitions, FieldsAnswer answered);
 
 private:
     // The tests' way to the state of the library's writer.
@@ -153,8 +156,13 @@ private:
     void bindControllers();
     void writeExport(const MeetingEntry& entry, bool plain, MeetingExport::Content content,
                      const std::filesystem::path& location);
-    // Takes a meeting out of the library and the job database, both or neither.
-    void forgetMeeting(const MeetingEntry& entry);
+    // Takes a meeting whose folder went to the trash out of the library and the job database,
+    // both or neither; else its folder comes back.
+    struct Removal;
+    void forgetMeeting(Removal removal);
+    void libraryForgot(const Removal& removal, std::exception_ptr error);
+    // Forgets the meeting's jobs; when they cannot go, the entry goes back into the library.
+    void forgetJobs(const Removal& removal);
 
     // Goes first in and last out: every part holds it by reference, and its work queues are
     // emptied before its stores go.

@@ -17,6 +17,7 @@ std::vector<MeetingFieldDefinition> orEmpty(const std::optional<std::vector<Meet
 }  // namespace
 
 void MeetingFieldsSettingsForm::load(const std::optional<std::vector<MeetingFieldDefinition>>& library) {
+    if (saving_) return;
     fields_ = orEmpty(library);
 }
 
@@ -25,22 +26,28 @@ bool MeetingFieldsSettingsForm::changed(const std::optional<std::vector<MeetingF
 }
 
 std::string MeetingFieldsSettingsForm::status(const std::optional<std::vector<MeetingFieldDefinition>>& library) const {
-    if (changed(library)) return unsavedStatus;
+    if (saving_ || changed(library)) return unsavedStatus;
     return saved_ ? savedStatus : idleStatus;
 }
 
 bool MeetingFieldsSettingsForm::canAdd() const {
-    return !UnicodeText::isBlank(newName_) && fields_.size() < MeetingFieldDefinition::maximumDefinitions;
+    return !saving_ && !UnicodeText::isBlank(newName_) && fields_.size() < MeetingFieldDefinition::maximumDefinitions;
 }
 
 bool MeetingFieldsSettingsForm::canMove(const Uuid& id, int offset) const {
+    if (saving_) return false;
     const auto found = std::find_if(fields_.begin(), fields_.end(), [&](const auto& field) { return field.id == id; });
     if (found == fields_.end()) return false;
     const auto target = (found - fields_.begin()) + offset;
     return target >= 0 && target < static_cast<std::ptrdiff_t>(fields_.size());
 }
 
+bool MeetingFieldsSettingsForm::canSave(const std::optional<std::vector<MeetingFieldDefinition>>& library) const {
+    return !saving_ && changed(library);
+}
+
 void MeetingFieldsSettingsForm::rename(const Uuid& id, std::string name) {
+    if (saving_) return;
     for (MeetingFieldDefinition& field : fields_) {
         if (field.id == id) {
             field.name = std::move(name);
@@ -56,10 +63,12 @@ void MeetingFieldsSettingsForm::move(const Uuid& id, int offset) {
 }
 
 void MeetingFieldsSettingsForm::remove(const Uuid& id) {
+    if (saving_) return;
     std::erase_if(fields_, [&](const MeetingFieldDefinition& field) { return field.id == id; });
 }
 
 void MeetingFieldsSettingsForm::add() {
+    if (saving_) return;
     std::vector<MeetingFieldDefinition> candidate = fields_;
     candidate.push_back({Uuid::random(), newName_});
     try {
@@ -73,11 +82,20 @@ void MeetingFieldsSettingsForm::add() {
     saved_ = false;
 }
 
-void MeetingFieldsSettingsForm::save(RecorderViewModel& model) {
-    error_ = model.saveCustomFields(fields_);
-    if (error_) return;
-    load(model.libraryState().customFields);
-    saved_ = true;
+void MeetingFieldsSettingsForm::save(RecorderViewModel& model, std::function<void()> answered) {
+    if (saving_) return;
+    saving_ = true;
+    model.saveCustomFields(fields_, [this, alive = lifetime_.watch(), &model,
+                                     answered = std::move(answered)](std::optional<std::string> error) {
+        if (alive.expired()) return;
+        saving_ = false;
+        error_ = std::move(error);
+        if (!error_) {
+            load(model.libraryState().customFields);
+            saved_ = true;
+        }
+        if (answered) answered();
+    });
 }
 
 }  // namespace varnelo

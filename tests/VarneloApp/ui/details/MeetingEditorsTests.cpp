@@ -166,7 +166,7 @@ TEST_F(MeetingEditors, SavedFieldsOfRemovedDefinitionsShowUntilTheirValueIsBlank
 
     // A renamed definition shows its new name at once.
     const MeetingFieldDefinition renamed{customer.id, "Auftraggeber"};
-    ASSERT_EQ(model->saveCustomFields({renamed}), std::nullopt);
+    ASSERT_EQ(harness.saveCustomFields({renamed}), std::nullopt);
     EXPECT_EQ(editor->shownFields()[0].name, "Auftraggeber");
     EXPECT_EQ(editor->fieldInputs()[0]->placeholderText(), "Auftraggeber");
 }

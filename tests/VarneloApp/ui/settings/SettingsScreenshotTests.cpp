@@ -16,6 +16,7 @@
 #include "VarneloApp/ui/settings/SummarySettingsPage.hpp"
 #include "VarneloApp/ui/settings/TranscriptAppearanceSettingsPage.hpp"
 #include "VarneloApp/ui/results/TranscriptSpeakerBadge.hpp"
+#include "support/SlowSyncFileSystem.hpp"
 #include "support/widgets/Canvas.hpp"
 #include "support/widgets/WidgetTesting.hpp"
 
@@ -61,14 +62,16 @@ void seed(RecorderHarness& harness, const Uuid& meeting) {
 
 TEST(Screenshots, SettingsWindowInBothSchemes) {
     application();
+    SlowSyncFileSystem disk;
     RecorderHarness harness;
+    harness.libraryFiles = &disk;
     RecorderViewModel& model = harness.make(std::nullopt);
     // A long folder name without blanks: the form keeps the window's width.
     harness.preferences.setString("localDataDirectory",
                                   (harness.temp / "Neuer Ordner" / "Datenordner_des_Vertriebsteams_fuer_alle_Kundentermine_der_Jahre_2027_und_2028_mit_allen_Aufnahmen")
                                       .string());
     // Fields and words, so their rows and chips are in the picture.
-    ASSERT_EQ(model.saveCustomFields({{Uuid::random(), "Kunde"}, {Uuid::random(), "Projektnummer"}}), std::nullopt);
+    ASSERT_EQ(harness.saveCustomFields({{Uuid::random(), "Kunde"}, {Uuid::random(), "Projektnummer"}}), std::nullopt);
     SpeechConfiguration speech = model.inference().speechConfiguration();
     speech.phrases = {"Kubernetes", "Nordwerk", "Sprint-Review"};
     model.inference().saveSpeechConfiguration(speech);
@@ -98,6 +101,19 @@ TEST(Screenshots, SettingsWindowInBothSchemes) {
         for (const auto& [name, pane] : panes) {
             settledScreenshot(*view->sectionOf(pane), std::string("settings-pane-") + name + "-" + nameOf(scheme));
         }
+        // The fields while their save waits for a hanging disk: rows and buttons still. The
+        // library's list is put back after, so both schemes show the same.
+        const std::vector<MeetingFieldDefinition> shown = *model.libraryState().customFields;
+        MeetingFieldsSettingsPage* fields = view->fields();
+        fields->newNameField()->setText(QStringLiteral("Standort"));
+        fields->addButton()->click();
+        disk.hold();
+        fields->saveButton()->click();
+        settledScreenshot(*view->sectionOf(fields), std::string("settings-pane-fields-saving-") + nameOf(scheme));
+        disk.release();
+        ASSERT_TRUE(harness.settleWrites());
+        EXPECT_EQ(fields->status(), "Gespeichert");
+        ASSERT_EQ(harness.saveCustomFields(shown), std::nullopt);
     }
     MeetingTheme::apply(ColorScheme::light);
 }

@@ -18,6 +18,7 @@
 #include "VarneloApp/ui/settings/TranscriptAppearanceSettingsPage.hpp"
 #include "VarneloApp/ui/details/VocabularyEditorView.hpp"
 #include "support/FileTree.hpp"
+#include "support/SlowSyncFileSystem.hpp"
 #include "support/widgets/WidgetTesting.hpp"
 
 #include <gtest/gtest.h>
@@ -82,6 +83,8 @@ protected:
     }
     bool enabled(const QWidget* pane) const { return view->sectionOf(pane)->isEnabled(); }
 
+    // The disk "library.json" is written to, for a test that sets `harness.libraryFiles`.
+    SlowSyncFileSystem disk;
     RecorderHarness harness;
     ScriptedFolderChooser chooser;
     std::unique_ptr<SettingsWindow> window;
@@ -280,12 +283,79 @@ TEST_F(Settings, TheFieldsPaneRefusesWithTheCoresMessageAndStoresTheLibrary) {
     click(pane->rows()[1].up);
     EXPECT_EQ(pane->rows()[0].name->text(), "Feld 1");
     click(pane->saveButton());
+    ASSERT_TRUE(harness.settleWrites());
     EXPECT_EQ(pane->status(), "Gespeichert");
     EXPECT_TRUE(pane->error().isEmpty());
     const LibrarySnapshot stored = LibrarySnapshot::read(harness.dataFolder() / "library.json");
     ASSERT_EQ(stored.customFields->size(), 20u);
     EXPECT_EQ(stored.customFields->at(0).name, "Feld 1");
     EXPECT_EQ(stored.customFields->at(1).name, "Kunde");
+}
+
+// Saving never waits for the disk: the library shows the list at once and the pane stands
+// still until the file has it. A failed write says why as a refused save does, and leaves the
+// library, the file and what was typed as they were.
+TEST_F(Settings, TheFieldsPaneWaitsForTheFileWithoutHoldingUpTheWindow) {
+    harness.libraryFiles = &disk;
+    harness.seedLibrary([](LibrarySnapshot& library) { library.customFields = {{Uuid::random(), "Kunde"}}; });
+    harness.make();
+    open(harness);
+    MeetingFieldsSettingsPage* pane = view->fields();
+    const auto file = harness.dataFolder() / "library.json";
+    const auto names = [](const std::optional<std::vector<MeetingFieldDefinition>>& fields) {
+        std::vector<std::string> found;
+        for (const MeetingFieldDefinition& field : fields.value_or(std::vector<MeetingFieldDefinition>{})) {
+            found.push_back(field.name);
+        }
+        return found;
+    };
+    ASSERT_EQ(pane->rows().size(), 1u);
+    pane->rows()[0].name->selectAll();
+    typeInto(pane->rows()[0].name, QStringLiteral("Auftraggeber"));
+    typeInto(pane->newNameField(), QStringLiteral("Projekt"));
+    click(pane->addButton());
+    typeInto(pane->newNameField(), QStringLiteral("Ort"));
+    const std::string before = fileContent(file);
+
+    disk.hold();
+    click(pane->saveButton());
+    EXPECT_EQ(names(harness.model().libraryState().customFields), (std::vector<std::string>{"Auftraggeber", "Projekt"}))
+        << "the library shows the list in the same turn";
+    EXPECT_EQ(pane->status(), "Nicht gespeichert");
+    EXPECT_FALSE(pane->saveButton()->isEnabled());
+    EXPECT_FALSE(pane->addButton()->isEnabled());
+    EXPECT_TRUE(pane->newNameField()->isReadOnly());
+    for (const auto& row : pane->rows()) {
+        EXPECT_TRUE(row.name->isReadOnly());
+        EXPECT_FALSE(row.remove->isEnabled());
+        EXPECT_FALSE(row.up->isEnabled());
+    }
+    EXPECT_EQ(fileContent(file), before) << "the disk took nothing yet";
+    disk.release();
+    ASSERT_TRUE(harness.settleWrites());
+    EXPECT_EQ(names(LibrarySnapshot::read(file).customFields), (std::vector<std::string>{"Auftraggeber", "Projekt"}));
+    EXPECT_EQ(pane->status(), "Gespeichert");
+    EXPECT_FALSE(pane->newNameField()->isReadOnly());
+    EXPECT_TRUE(pane->addButton()->isEnabled());
+    EXPECT_FALSE(pane->rows()[1].name->isReadOnly());
+    EXPECT_TRUE(pane->rows()[1].up->isEnabled());
+
+    const std::string saved = fileContent(file);
+    const LibrarySnapshot shown = harness.model().libraryState();
+    pane->rows()[1].remove->click();
+    disk.failNextSync();
+    click(pane->saveButton());
+    ASSERT_TRUE(harness.settleWrites());
+    const std::string refused = "Die Datei „" + file.string() + "“ konnte nicht gespeichert werden: ";
+    EXPECT_TRUE(pane->error().toStdString().starts_with(refused)) << pane->error().toStdString();
+    EXPECT_EQ(harness.model().libraryState(), shown);
+    EXPECT_EQ(fileContent(file), saved);
+    ASSERT_EQ(pane->rows().size(), 1u) << "the copy as it was typed";
+    EXPECT_EQ(pane->rows()[0].name->text(), "Auftraggeber");
+    EXPECT_EQ(pane->status(), "Nicht gespeichert");
+    EXPECT_TRUE(pane->saveButton()->isEnabled());
+    EXPECT_FALSE(pane->rows()[0].name->isReadOnly());
+    EXPECT_EQ(pane->newNameField()->text(), "Ort");
 }
 
 TEST_F(Settings, TheSpeechPaneStoresItsDefaultsAndTheEditorRefusesBadWords) {

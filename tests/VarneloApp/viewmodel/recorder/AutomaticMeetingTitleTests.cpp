@@ -90,7 +90,11 @@ public:
     }
 
     const MeetingEntry& entry(const Uuid& id) { return *harness.model().libraryState().meeting(id); }
-    LibrarySnapshot onDisk() const { return LibrarySnapshot::read(harness.dataFolder() / "library.json"); }
+    // The file once every change handed to the library's writer has answered.
+    LibrarySnapshot onDisk() {
+        EXPECT_TRUE(harness.settleWrites());
+        return LibrarySnapshot::read(harness.dataFolder() / "library.json");
+    }
 
     RecorderHarness harness;
     DurableChunkStore store{harness.dataFolder() / "Meetings"};

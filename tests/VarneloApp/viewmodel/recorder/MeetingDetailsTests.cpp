@@ -295,14 +295,14 @@ TEST_F(MeetingDetails, FieldDefinitionsAreCheckedAndDeletedFieldsKeepTheirValues
     };
     const LibrarySnapshot before = model->libraryState();
     for (const auto& definitions : refused) {
-        EXPECT_EQ(model->saveCustomFields(definitions), definitionsInvalid);
+        EXPECT_EQ(harness.saveCustomFields(definitions), definitionsInvalid);
         EXPECT_EQ(model->libraryState(), before);
         EXPECT_EQ(onDisk(), before);
     }
 
     // "Kunde" goes, "Ort" comes: the meeting that had a customer keeps it, after the defined fields.
     const MeetingFieldDefinition place{Uuid::random(), "Ort"};
-    EXPECT_EQ(model->saveCustomFields({number, place}), std::nullopt);
+    EXPECT_EQ(harness.saveCustomFields({number, place}), std::nullopt);
     EXPECT_EQ(onDisk(), model->libraryState());
     EXPECT_EQ(model->libraryState().customFields, (std::vector<MeetingFieldDefinition>{number, place}));
     EXPECT_EQ(model->drafts().metadata(stored(second)).fields,

@@ -6,6 +6,7 @@
 #include "MeetingCore/MeetingEntry.hpp"
 #include "MeetingCore/SQLiteConnection.hpp"
 #include "support/FileTree.hpp"
+#include "support/SlowSyncFileSystem.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,9 +25,11 @@ using testing::ElementsAre;
 
 constexpr const char* prefix = "Meeting konnte nicht entfernt werden: ";
 
-// Three transcribed meetings; the one in the middle has notes and details.
+// Three transcribed meetings; the one in the middle has notes and details. The library is
+// written to `disk`.
 struct ThreeMeetings {
     ThreeMeetings() {
+        harness.libraryFiles = &disk;
         for (const Uuid& meeting : {first, middle, last}) {
             const auto chunks = seed.record(meeting, {AudioSource::microphone}, 10);
             seed.transcribe(meeting, chunks);
@@ -43,7 +47,14 @@ struct ThreeMeetings {
         return std::filesystem::exists(trashFiles()) ? entryNames(trashFiles()) : std::vector<std::string>{};
     }
     std::string libraryFile() const { return fileContent(harness.dataFolder() / "library.json"); }
+    // Removes the meeting and runs the main thread until the removal has ended and every write
+    // it made has answered.
+    bool trash(const Uuid& meeting) {
+        harness.model().trashMeeting(meeting);
+        return harness.runUntil([this] { return !harness.model().recording().isBusy(); }) && harness.settleWrites();
+    }
 
+    SlowSyncFileSystem disk;
     RecorderHarness harness;
     SeededMeetings seed{harness};
     Uuid first = Uuid::random(), middle = Uuid::random(), last = Uuid::random();
@@ -58,7 +69,7 @@ TEST(MeetingTrash, MovesTheWholeFolderToTheTrashAndForgetsTheMeeting) {
     model.drafts().setNoteDraft(fixture.middle, "Noch nicht gespeichert");
     const auto revision = model.inference().revision();
 
-    model.trashMeeting(fixture.middle);
+    ASSERT_TRUE(fixture.trash(fixture.middle));
 
     EXPECT_EQ(model.errorMessage(), std::nullopt);
     EXPECT_EQ(model.libraryState().meeting(fixture.middle), nullptr);
@@ -99,6 +110,7 @@ TEST(MeetingTrash, AFailureLeavesTheMeetingItsFolderAndItsJobsAsTheyWere) {
                  .execute("CREATE TRIGGER locked BEFORE DELETE ON jobs BEGIN SELECT RAISE(ABORT, 'gesperrt'); END");
          },
          ""},
+        {"the disk fails the write", [](ThreeMeetings& fixture) { fixture.disk.failNextSync(); }, ""},
         {"the trash fails", [](ThreeMeetings& fixture) { fixture.harness.trash.failing = true; },
          "trash: Input/output error"},
     };
@@ -113,7 +125,7 @@ TEST(MeetingTrash, AFailureLeavesTheMeetingItsFolderAndItsJobsAsTheyWere) {
         const auto jobs = fixture.seed.database.jobStats(std::nullopt);
         example.breakIt(fixture);
 
-        model.trashMeeting(fixture.middle);
+        ASSERT_TRUE(fixture.trash(fixture.middle));
 
         ASSERT_TRUE(model.errorMessage());
         EXPECT_TRUE(model.errorMessage()->starts_with(prefix)) << *model.errorMessage();
@@ -138,12 +150,40 @@ TEST(MeetingTrash, AMeetingWithoutAFolderStaysInTheLibrary) {
     auto& model = fixture.harness.make();
     std::filesystem::remove_all(fixture.seed.folder(fixture.middle));
 
-    model.trashMeeting(fixture.middle);
+    ASSERT_TRUE(fixture.trash(fixture.middle));
 
     ASSERT_TRUE(model.errorMessage());
     EXPECT_TRUE(model.errorMessage()->starts_with(prefix));
     EXPECT_NE(model.libraryState().meeting(fixture.middle), nullptr);
     EXPECT_EQ(fixture.seed.database.jobStats(fixture.middle), (std::map<std::string, int>{{"completed", 1}}));
+}
+
+// The window never waits for the disk: the meeting is gone from the list at once, its folder in
+// the trash; its jobs go only once the file has lost it, and until then no worker starts.
+TEST(MeetingTrash, TheMeetingLeavesTheListAtOnceAndItsJobsOnlyOnceTheFileHasLostIt) {
+    ThreeMeetings fixture;
+    auto& model = fixture.harness.make();
+    const std::string library = fixture.libraryFile();
+    const std::map<std::string, int> jobs{{"completed", 1}};
+    model.drafts().setNoteDraft(fixture.middle, "Noch nicht gespeichert");
+    fixture.disk.hold();
+
+    model.trashMeeting(fixture.middle);
+
+    EXPECT_EQ(model.libraryState().meeting(fixture.middle), nullptr) << "gone from the list in the same turn";
+    EXPECT_FALSE(std::filesystem::exists(fixture.seed.folder(fixture.middle)));
+    EXPECT_EQ(fixture.libraryFile(), library) << "the disk took nothing yet";
+    EXPECT_EQ(fixture.seed.database.jobStats(fixture.middle), jobs);
+    EXPECT_TRUE(model.recording().isBusy());
+    EXPECT_TRUE(model.inference().maintenanceActive()) << "no worker takes up the meeting's jobs meanwhile";
+    fixture.disk.release();
+    ASSERT_TRUE(fixture.harness.runUntil([&] { return !model.recording().isBusy(); }));
+
+    EXPECT_EQ(model.errorMessage(), std::nullopt);
+    EXPECT_EQ(LibrarySnapshot::read(fixture.harness.dataFolder() / "library.json").meeting(fixture.middle), nullptr);
+    EXPECT_TRUE(fixture.seed.database.jobStats(fixture.middle).empty());
+    EXPECT_TRUE(model.drafts().noteDrafts().empty());
+    EXPECT_FALSE(model.inference().maintenanceActive());
 }
 
 TEST(MeetingTrash, NothingIsRemovedWhileALongOperationRuns) {

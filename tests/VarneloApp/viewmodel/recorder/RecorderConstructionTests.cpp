@@ -115,7 +115,7 @@ TEST(RecorderConstruction, ASecondViewModelOnTheSameFolderRunsOnWithoutStorage) 
         entry.pinned = true;
     }));
     EXPECT_EQ(model.errorMessage(), "Bibliothek nicht verfügbar.");
-    EXPECT_EQ(model.saveCustomFields({}), "Bibliothek nicht verfügbar.");
+    EXPECT_EQ(second.saveCustomFields({}), "Bibliothek nicht verfügbar.");
     EXPECT_EQ(model.titles().nextAutomaticTitle(), std::nullopt);
 
     // The first one keeps its lock and its library file is untouched.

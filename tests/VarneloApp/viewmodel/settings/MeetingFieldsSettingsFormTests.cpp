@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,13 @@ std::vector<std::string> namesOf(const std::vector<MeetingFieldDefinition>& fiel
     std::vector<std::string> names;
     for (const MeetingFieldDefinition& field : fields) names.push_back(field.name);
     return names;
+}
+
+// Saves and runs the main thread until the library has answered.
+void saveAndWait(MeetingFieldsSettingsForm& form, RecorderHarness& harness) {
+    form.save(harness.model());
+    EXPECT_TRUE(form.isSaving());
+    ASSERT_TRUE(harness.runUntil([&form] { return !form.isSaving(); }));
 }
 
 // The pane's working copy over a view model whose library holds `fields`.
@@ -37,6 +45,7 @@ protected:
         form.setNewName(name);
         form.add();
     }
+    void save() { saveAndWait(form, harness); }
 
     RecorderHarness harness;
     RecorderViewModel* model = nullptr;
@@ -92,7 +101,7 @@ TEST_F(MeetingFieldsPane, TwentyFieldsAreTheLimitAndReturnExplainsThe21st) {
     EXPECT_EQ(form.error(), invalid);
     EXPECT_EQ(form.fields().size(), 20u);
 
-    form.save(*model);
+    save();
     EXPECT_EQ(form.error(), std::nullopt);
     EXPECT_EQ(onDisk().customFields->size(), 20u);
 }
@@ -124,7 +133,7 @@ TEST_F(MeetingFieldsPane, SavingStoresTheTrimmedListOrKeepsTheCopyWithTheMessage
     start({"Eins"});
     const Uuid id = form.fields()[0].id;
     form.rename(id, "");
-    form.save(*model);
+    save();
     EXPECT_EQ(form.error(), invalid);
     EXPECT_EQ(form.fields()[0].name, "");
     EXPECT_EQ(namesOf(*onDisk().customFields), std::vector<std::string>{"Eins"});
@@ -132,7 +141,7 @@ TEST_F(MeetingFieldsPane, SavingStoresTheTrimmedListOrKeepsTheCopyWithTheMessage
     EXPECT_EQ(form.error(), invalid) << "typing leaves the message";
 
     form.rename(id, "  Kunde ");
-    form.save(*model);
+    save();
     EXPECT_EQ(form.error(), std::nullopt);
     EXPECT_EQ(form.fields()[0].name, "Kunde");
     EXPECT_EQ(namesOf(*onDisk().customFields), std::vector<std::string>{"Kunde"});
@@ -146,6 +155,15 @@ TEST_F(MeetingFieldsPane, SavingStoresTheTrimmedListOrKeepsTheCopyWithTheMessage
     add("Projekt");
     form.remove(form.fields()[1].id);
     EXPECT_EQ(form.status(library()), "Bis zu 20 eigene Felder");
+
+    // A pane closed before the library answered: the answer finds nothing to change.
+    auto closed = std::make_unique<MeetingFieldsSettingsForm>();
+    closed->load(library());
+    closed->rename(id, "Auftraggeber");
+    closed->save(*model);
+    closed.reset();
+    ASSERT_TRUE(harness.settleWrites());
+    EXPECT_EQ(namesOf(*onDisk().customFields), std::vector<std::string>{"Auftraggeber"});
 }
 
 TEST(MeetingFieldsSettingsForm, WithoutALibrarySavingSaysSoAndChangesNothing) {
@@ -156,7 +174,7 @@ TEST(MeetingFieldsSettingsForm, WithoutALibrarySavingSaysSoAndChangesNothing) {
     MeetingFieldsSettingsForm form;
     form.setNewName("Kunde");
     form.add();
-    form.save(model);
+    saveAndWait(form, harness);
     EXPECT_EQ(form.error(), "Bibliothek nicht verfügbar.");
     EXPECT_EQ(form.fields().size(), 1u);
     EXPECT_FALSE(form.saved());
