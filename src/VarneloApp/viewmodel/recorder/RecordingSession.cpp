@@ -140,12 +140,52 @@ void RecordingSession::afterPreviewOff(const std::shared_ptr<TaskHandle>& task, 
     MeetingSession session(Uuid::random(), automaticTitle ? std::string(MeetingEntry::untitled) : trimmedTitle,
                            application.bundleID, microphone.empty() ? std::nullopt : std::optional(microphone),
                            newMeeting_.consentConfirmed());
+    MeetingEntry entry;
     try {
-        createMeeting(session, automaticTitle);
+        entry = createMeeting(session, automaticTitle);
     } catch (...) {
         return failStart(task, std::current_exception());
     }
+    const auto weak = context_.weakTo(*this);
+    context_.changeLibrary(
+        [entry = std::move(entry)](LibrarySnapshot& snapshot) {
+            snapshot.meetings.insert(snapshot.meetings.begin(), entry);
+        },
+        [weak, task, session, pid = application.id](std::exception_ptr writeError) {
+            if (const auto model = weak.lock()) model->afterEntryWritten(task, session, pid, writeError);
+        });
+}
 
+// The meeting's folder and speech settings, and the library entry that is to follow them; the
+// meeting becomes the active one once its folder exists.
+MeetingEntry RecordingSession::createMeeting(const MeetingSession& session, bool automaticTitle) {
+    const SpeechConfiguration configuration = context_.inference().speechConfiguration().addingMeetingPhrases(
+        newMeeting_.newMeetingMetadata().transcriptionPhrases.value_or(std::vector<std::string>{}));
+    context_.store()->createSession(session);
+    TranscriptStorage::save(configuration, SpeechConfiguration::sessionURL(session.id, context_.root()));
+    context_.assign(activeSessionID_, std::optional(session.id), RecorderChange::recording);
+    return newMeeting_.makeMeetingEntry(session, automaticTitle);
+}
+
+// No capture starts for a meeting the library's file does not hold: after a crash its audio
+// would have no entry until the next launch's recovery. A failed write has already been taken
+// back from the library by the time it arrives here.
+void RecordingSession::afterEntryWritten(const std::shared_ptr<TaskHandle>& task, const MeetingSession& session,
+                                         std::int32_t application, std::exception_ptr error) {
+    if (error) return failStart(task, error);
+    const auto weak = context_.weakTo(*this);
+    eventInOrder(session.id, SessionEventKind::starting, std::nullopt,
+                 [weak, task, session, application](std::exception_ptr eventError) {
+                     if (const auto model = weak.lock()) model->startCapture(task, session, application, eventError);
+                 });
+}
+
+// A cancellation while the disk took the entry and the first event is noticed here, before
+// any source is opened.
+void RecordingSession::startCapture(const std::shared_ptr<TaskHandle>& task, const MeetingSession& session,
+                                    std::int32_t application, std::exception_ptr error) {
+    if (!error && task->token().isCancelled()) error = std::make_exception_ptr(CancellationError());
+    if (error) return failStart(task, error);
     const auto weak = context_.weakTo(*this);
     Executor& main = context_.ports().main;
     capture_ = context_.ports().makeCapture(*context_.store(), *context_.database(), session,
@@ -157,29 +197,13 @@ void RecordingSession::afterPreviewOff(const std::shared_ptr<TaskHandle>& task, 
     context_.setStatus(std::string(startingSource));
     withAudioDeadline(
         context_.ports().main, captureStartDeadlineSeconds, sourceHung, task->token(),
-        [capture = capture_, pid = application.id, microphone = session.microphoneID](CancellationToken token,
-                                                                                     Completion done) {
-            capture->start(pid, microphone, std::move(token), std::move(done));
+        [capture = capture_, application, microphone = session.microphoneID](CancellationToken token,
+                                                                              Completion done) {
+            capture->start(application, microphone, std::move(token), std::move(done));
         },
         [weak, task](std::exception_ptr captureError) {
             if (const auto model = weak.lock()) model->afterCaptureStart(task, captureError);
         });
-}
-
-// The meeting's folder, its speech settings, its library entry and its first event; the
-// meeting becomes the active one once its folder exists.
-void RecordingSession::createMeeting(const MeetingSession& session, bool automaticTitle) {
-    const SpeechConfiguration configuration = context_.inference().speechConfiguration().addingMeetingPhrases(
-        newMeeting_.newMeetingMetadata().transcriptionPhrases.value_or(std::vector<std::string>{}));
-    context_.store()->createSession(session);
-    TranscriptStorage::save(configuration, SpeechConfiguration::sessionURL(session.id, context_.root()));
-    context_.assign(activeSessionID_, std::optional(session.id), RecorderChange::recording);
-    if (!context_.library()) throw MeetingError::storage(RecorderContext::libraryUnavailable);
-    context_.updateLibraryAndWait([&](LibrarySnapshot& snapshot) {
-        snapshot.meetings.insert(snapshot.meetings.begin(), newMeeting_.makeMeetingEntry(session, automaticTitle));
-    });
-    context_.publishLibrary();
-    event(SessionEventKind::starting, std::nullopt);
 }
 
 void RecordingSession::afterCaptureStart(const std::shared_ptr<TaskHandle>& task, std::exception_ptr error) {

@@ -94,6 +94,10 @@ private:
     // states: the words of MeetingEntry). `event` throws what writing the log threw.
     void event(std::string_view kind, const std::optional<std::string>& detail);
     void logEvent(std::string_view kind, const std::optional<std::string>& detail);
+    // Appends to the meeting's log behind the library's writes, in order; `done` on the main
+    // thread with what the append threw. Needs the library's writer and the chunk store.
+    void eventInOrder(const Uuid& meeting, std::string_view kind, const std::optional<std::string>& detail,
+                      Completion done);
     void eventNotLogged(std::exception_ptr error);
     void recordState(std::string_view state);
 
@@ -108,7 +112,11 @@ private:
     void performStart(const std::shared_ptr<TaskHandle>& task);
     void afterPreviewOff(const std::shared_ptr<TaskHandle>& task, const CaptureApplication& application,
                          std::exception_ptr error);
-    void createMeeting(const MeetingSession& session, bool automaticTitle);
+    MeetingEntry createMeeting(const MeetingSession& session, bool automaticTitle);
+    void afterEntryWritten(const std::shared_ptr<TaskHandle>& task, const MeetingSession& session,
+                           std::int32_t application, std::exception_ptr error);
+    void startCapture(const std::shared_ptr<TaskHandle>& task, const MeetingSession& session,
+                      std::int32_t application, std::exception_ptr error);
     void afterCaptureStart(const std::shared_ptr<TaskHandle>& task, std::exception_ptr error);
     void abandonStart(const std::shared_ptr<TaskHandle>& task, std::exception_ptr error);
     void failStart(const std::shared_ptr<TaskHandle>& task, std::exception_ptr error);

@@ -113,8 +113,7 @@ void RecordingSession::event(std::string_view kind, const std::optional<std::str
 // library's writes, in order, and a failure comes back as a warning.
 void RecordingSession::logEvent(std::string_view kind, const std::optional<std::string>& detail) {
     if (!activeSessionID_ || !context_.store()) return;
-    LibraryWriter* writer = context_.libraryWriter();
-    if (!writer) {
+    if (!context_.libraryWriter()) {
         try {
             event(kind, detail);
         } catch (...) {
@@ -122,13 +121,18 @@ void RecordingSession::logEvent(std::string_view kind, const std::optional<std::
         }
         return;
     }
-    writer->runInOrder(
-        [entry = SessionEvent(std::string(kind), detail), directory = context_.store()->sessionDirectory(*activeSessionID_),
+    eventInOrder(*activeSessionID_, kind, detail, [weak = context_.weakTo(*this)](std::exception_ptr error) {
+        const auto session = weak.lock();
+        if (session && error) session->eventNotLogged(error);
+    });
+}
+
+void RecordingSession::eventInOrder(const Uuid& meeting, std::string_view kind,
+                                    const std::optional<std::string>& detail, Completion done) {
+    context_.libraryWriter()->runInOrder(
+        [entry = SessionEvent(std::string(kind), detail), directory = context_.store()->sessionDirectory(meeting),
          &files = context_.ports().libraryFiles] { MeetingLibrary::appendEvent(entry, directory, files); },
-        [weak = context_.weakTo(*this)](std::exception_ptr error) {
-            const auto session = weak.lock();
-            if (session && error) session->eventNotLogged(error);
-        });
+        std::move(done));
 }
 
 void RecordingSession::eventNotLogged(std::exception_ptr error) {

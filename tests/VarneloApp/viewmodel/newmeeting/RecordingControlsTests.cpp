@@ -105,14 +105,13 @@ TEST(RecordingControls, FollowARecordingThroughPauseMuteAFailedStopAndItsRetry) 
     model.sources().setSelectedMicrophone("");
     harness.capturesAnswerAtOnce = false;
     model.recording().start();
-    harness.main.runUntilIdle();
+    ASSERT_TRUE(harness.runUntil([&] { return harness.capture() != nullptr; }));
     RecordingSteps::answerPreviews(harness);
     const auto stateNow = [&] {
         const Uuid meeting = model.recording().activeSessionID().value_or(Uuid());
         const MeetingEntry* entry = model.libraryState().meeting(meeting);
         return Controls::State::of(model, entry ? entry->chunkCount : 0);
     };
-    ASSERT_NE(harness.capture(), nullptr);
     EXPECT_EQ(Controls::title(stateNow()), "Aufnahme vorbereiten");
     EXPECT_TRUE(Controls::showsPreparing(stateNow()));
     EXPECT_FALSE(Controls::rowEnabled(stateNow()));

@@ -5,7 +5,9 @@
 #include "MeetingCore/TranscriptStorage.hpp"
 #include "VarneloApp/capture/AudioDeadlineError.hpp"
 #include "support/FileTree.hpp"
+#include "support/SlowSyncFileSystem.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace varnelo::test {
@@ -261,6 +263,102 @@ TEST(RecordingStart, FailuresBeforeTheEntryExistsKeepWhatWasWrittenAndNameTheRea
         EXPECT_EQ(steps::events(harness, *Uuid::parse(folders[0].filename().string())), c.events);
         EXPECT_EQ(model.newMeeting().newMeetingMetadata(), c.details) << "the details stay for the next attempt";
     }
+}
+
+// What "library.json" holds of the meeting, read as the next launch would read it.
+std::optional<MeetingEntry> storedEntry(const RecorderHarness& harness, const Uuid& meeting) {
+    const MeetingLibrary library(harness.dataFolder());
+    const MeetingEntry* entry = library.snapshot().meeting(meeting);
+    return entry ? std::optional(*entry) : std::nullopt;
+}
+
+// The disk hangs while the new meeting's entry is written: the window goes on and shows the
+// meeting and the start under way, but no source is opened for a meeting the file does not
+// hold yet. Once the disk is back the start records, or, when it was cancelled meanwhile (as
+// a quit does), ends without a capture and the meeting is marked failed.
+TEST(RecordingStart, WaitsForItsEntryOnAHangingDiskWithoutHoldingUpTheWindow) {
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled while the disk hangs" : "the disk comes back");
+        SlowSyncFileSystem disk;
+        RecorderHarness harness;
+        harness.libraryFiles = &disk;
+        auto& model = steps::ready(harness);
+        disk.hold();
+        bool ended = false;
+        model.recording().start([&] { ended = true; });
+        const auto shown = [&] {
+            const auto& active = model.recording().activeSessionID();
+            return active && steps::entry(harness, *active);
+        };
+        ASSERT_TRUE(harness.runUntil(shown)) << "the window shows the new meeting at once";
+        const Uuid meeting = *model.recording().activeSessionID();
+        bool ran = false;
+        harness.main.post([&] { ran = true; });
+        harness.main.runUntilIdle();
+
+        EXPECT_TRUE(ran) << "the main thread keeps running its tasks";
+        EXPECT_FALSE(ended);
+        EXPECT_TRUE(model.recording().isStarting() && model.recording().isBusy());
+        EXPECT_FALSE(model.recording().canStart());
+        EXPECT_EQ(steps::entry(harness, meeting)->state, "starting");
+        EXPECT_FALSE(storedEntry(harness, meeting)) << "the disk has not taken it yet";
+        EXPECT_TRUE(harness.captures.empty()) << "no source is opened before the entry is in the file";
+        EXPECT_EQ(model.status(), stoppingPreview);
+        bool secondEnded = false;
+        model.recording().start([&] { secondEnded = true; });
+        EXPECT_TRUE(secondEnded) << "a second start ends at once";
+        if (cancel) model.recording().cancelStart();
+
+        disk.release();
+        ASSERT_TRUE(harness.runUntil([&] { return ended; }));
+        ASSERT_TRUE(steps::libraryWritten(harness));
+        EXPECT_FALSE(model.recording().isStarting() || model.recording().isBusy());
+        ASSERT_TRUE(storedEntry(harness, meeting));
+        if (cancel) {
+            EXPECT_TRUE(harness.captures.empty());
+            EXPECT_FALSE(model.recording().isRecording() || model.recording().activeSessionID());
+            EXPECT_EQ(model.errorMessage(), startCancelled);
+            EXPECT_EQ(model.status(), startFailedStatus);
+            EXPECT_EQ(storedEntry(harness, meeting)->state, "failed");
+            EXPECT_EQ(steps::events(harness, meeting),
+                      (std::vector<std::string>{"starting", std::string("startFailed: ") + startCancelled}));
+        } else {
+            EXPECT_EQ(harness.captures.size(), 1u);
+            EXPECT_TRUE(model.recording().isRecording());
+            EXPECT_EQ(model.status(), recordingStatus);
+            EXPECT_EQ(storedEntry(harness, meeting)->state, "recording");
+            EXPECT_EQ(steps::events(harness, meeting), (std::vector<std::string>{"starting", "started"}));
+        }
+    }
+}
+
+// The entry's write fails: the start ends as any failed start after the meeting's folder
+// exists, with the file system's reason, and neither the window nor the file keeps a meeting
+// whose entry was reported as not stored. The folder stays for launch recovery.
+TEST(RecordingStart, AnEntryThatCannotBeWrittenEndsTheStartBeforeAnySourceIsOpened) {
+    SlowSyncFileSystem disk;
+    RecorderHarness harness;
+    harness.libraryFiles = &disk;
+    auto& model = steps::ready(harness);
+    disk.failNextSync();
+    ASSERT_TRUE(steps::start(harness));
+    ASSERT_TRUE(steps::libraryWritten(harness));
+
+    const std::string library = (harness.dataFolder() / "library.json").string();
+    const std::string message = model.errorMessage().value_or("");
+    EXPECT_THAT(message, ::testing::StartsWith("Die Datei „" + library + "“ konnte nicht gespeichert werden: "));
+    EXPECT_EQ(model.status(), startFailedStatus);
+    EXPECT_TRUE(harness.captures.empty());
+    EXPECT_FALSE(model.recording().activeSessionID());
+    EXPECT_FALSE(model.recording().isRecording() || model.recording().isBusy() || model.recording().isStarting());
+    EXPECT_TRUE(model.recording().canStart());
+    EXPECT_TRUE(model.libraryState().meetings.empty());
+    EXPECT_TRUE(MeetingLibrary(harness.dataFolder()).snapshot().meetings.empty());
+    const auto folders = meetingFolders(harness);
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(folders[0] / "session.json"));
+    EXPECT_EQ(steps::events(harness, *Uuid::parse(folders[0].filename().string())),
+              std::vector<std::string>{"startFailed: " + message});
 }
 
 TEST(RecordingStart, ACaptureThatDoesNotStartOrIsCancelledIsStoppedAndItsMeetingMarkedFailed) {

@@ -199,6 +199,32 @@ TEST(QuitCoordinator, QuittingWhileARecordingStartsCancelsTheStartAndThenStops) 
     EXPECT_EQ(quitting.questions.asked, 0);
 }
 
+// The start waits for its meeting's entry on a hanging disk when the quit comes: the quit
+// cancels it, no source is opened afterwards, and the one answer comes once the file holds the
+// meeting as failed.
+TEST(QuitCoordinator, QuittingWhileTheStartWaitsForAHangingDiskOpensNoSource) {
+    test::SlowSyncFileSystem disk;
+    Quitting quitting(&disk);
+    test::RecorderHarness& harness = quitting.harness;
+    quitting.model().newMeeting().setConsentConfirmed(true);
+    disk.hold();
+    quitting.model().recording().start();
+    const auto& active = quitting.model().recording().activeSessionID();
+    ASSERT_TRUE(harness.runUntil([&] { return active && quitting.model().libraryState().meeting(*active); }));
+    const Uuid meeting = *active;
+
+    EXPECT_EQ(quitting.request(), QuitReply::later);
+    harness.main.runUntilIdle();
+    EXPECT_TRUE(quitting.answers.empty());
+    EXPECT_TRUE(quitting.model().recording().isStarting());
+    disk.release();
+    ASSERT_TRUE(quitting.finish());
+    EXPECT_EQ(quitting.answers, std::vector<bool>{true});
+    EXPECT_TRUE(harness.captures.empty());
+    EXPECT_FALSE(quitting.model().isWritingLibrary());
+    EXPECT_EQ(storedEntry(harness, meeting).state, "failed");
+}
+
 TEST(QuitCoordinator, UnsavedDetailsAreAskedFirstAndCancellingKeepsTheRecording) {
     Quitting quitting;
     quitting.record();
