@@ -54,13 +54,6 @@ bool LibraryWriter::isWriting() const { return holdsWork() || state_->lastWriteF
 
 bool LibraryWriter::holdsWork() const { return state_->outstanding > 0; }
 
-void LibraryWriter::runAndWait(const std::function<void(MeetingLibrary&)>& work) {
-    queue_.runAndWait([&] { work(library_); });
-    // The library's own operations write the whole snapshot when they succeed, so the file
-    // holds what an earlier failed write left out.
-    state_->lastWriteFailed = false;
-}
-
 void LibraryWriter::runInOrder(std::function<void()> work, Completion done) {
     ++state_->outstanding;
     queue_.post([state = state_, &main = main_, work = std::move(work), done = std::move(done)]() mutable {

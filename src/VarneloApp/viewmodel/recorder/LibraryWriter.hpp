@@ -35,10 +35,6 @@ public:
     void update(const std::function<void(LibrarySnapshot&)>& body, Completion written = {});
     // No entry with the id: nothing changes and nothing is written; `written` reports success.
     void updateMeeting(const Uuid& id, const std::function<void(MeetingEntry&)>& change, Completion written = {});
-    // Runs `work` on the library behind every write held, while the caller waits, and passes on
-    // what it throws: for the library's own synchronous operations (`update`, `reconcile`),
-    // whose failure must leave the snapshot as it was.
-    void runAndWait(const std::function<void(MeetingLibrary&)>& work);
     // Runs `work` on the writer's queue behind every write held, for other synced files whose
     // order matters as much ("events.json"); `done` runs on the main thread with what it threw.
     // Held like a write until then, so a quit waits for it too; its failure is its own and is

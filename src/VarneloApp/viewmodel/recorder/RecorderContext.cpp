@@ -111,30 +111,6 @@ Completion RecorderContext::reportingWriteFailure(void (RecorderContext::*show)(
     };
 }
 
-void RecorderContext::updateLibraryAndWait(const std::function<void(LibrarySnapshot&)>& body) {
-    if (!libraryWriter_) throw MeetingError::storage(libraryUnavailable);
-    libraryWriter_->runAndWait([&](MeetingLibrary& library) { library.update(body); });
-}
-
-bool RecorderContext::editMeetingAndWait(const Uuid& id, const std::function<void(MeetingEntry&)>& change) {
-    if (!library_) {
-        setErrorMessage(std::string(libraryUnavailable));
-        return false;
-    }
-    try {
-        updateLibraryAndWait([&](LibrarySnapshot& snapshot) {
-            MeetingEntry* entry = snapshot.meeting(id);
-            if (!entry) throw MeetingError::invalidData("Meeting nicht gefunden.");
-            change(*entry);
-        });
-    } catch (...) {
-        setErrorMessage(describeError(std::current_exception()));
-        return false;
-    }
-    publishLibrary();
-    return true;
-}
-
 void RecorderContext::changeLibrary(const std::function<void(LibrarySnapshot&)>& body, Completion answered) {
     auto change = std::make_shared<std::optional<LibraryChange>>();
     try {

@@ -87,10 +87,6 @@ public:
     // checks refuse changes nothing. A change whose write failed is taken back where nothing
     // changed it since (LibraryChange), so a later write never stores what was reported as
     // failed, and the windows show the library as it was again.
-    // A library update whose failure must leave the snapshot as it was: written behind the
-    // changes the writer holds while the main thread waits. Throws what the update threw.
-    void updateLibraryAndWait(const std::function<void(LibrarySnapshot&)>& body);
-    bool editMeetingAndWait(const Uuid& id, const std::function<void(MeetingEntry&)>& change);
     void changeLibrary(const std::function<void(LibrarySnapshot&)>& body, Completion answered = {});
     // The same for one meeting's entry; an id no entry has fails with "Meeting nicht gefunden.".
     void changeMeeting(const Uuid& id, const std::function<void(MeetingEntry&)>& change, Completion answered = {});

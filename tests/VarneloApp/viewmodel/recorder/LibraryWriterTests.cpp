@@ -78,13 +78,12 @@ TEST(LibraryWriter, ChangesMadeWhileAWriteRunsAreWrittenTogetherAsTheLatestInOrd
 
 TEST(LibraryWriter, AFailedWriteIsReportedAndTheNextWriteHoldsItsChangeAgain) {
     // How the change of the failed write reaches the file afterwards.
-    enum class Then { anotherChange, aChangeThatWaits, waitingForTheWriter };
+    enum class Then { anotherChange, waitingForTheWriter };
     struct Case {
         const char* name;
         Then then;
     };
     for (const Case& c : {Case{"the next change", Then::anotherChange},
-                          Case{"a change that waits for its write", Then::aChangeThatWaits},
                           Case{"waiting for the writer", Then::waitingForTheWriter}}) {
         SCOPED_TRACE(c.name);
         WriterFixture fixture;
@@ -101,8 +100,6 @@ TEST(LibraryWriter, AFailedWriteIsReportedAndTheNextWriteHoldsItsChangeAgain) {
         if (c.then == Then::anotherChange) {
             fixture.writer->update(pin);
             ASSERT_TRUE(fixture.settle());
-        } else if (c.then == Then::aChangeThatWaits) {
-            fixture.writer->runAndWait([&](MeetingLibrary& library) { library.update(pin); });
         } else {
             bool written = false;
             fixture.writer->whenWritten([&written] { written = true; });
