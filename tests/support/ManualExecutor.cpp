@@ -1,5 +1,8 @@
 #include "support/ManualExecutor.hpp"
 
+#include <algorithm>
+#include <chrono>
+
 namespace varnelo::test {
 
 void ManualExecutor::post(Task task) { postAfter(Clock::duration::zero(), std::move(task)); }
@@ -63,11 +66,15 @@ bool ManualExecutor::runUntil(const std::function<bool()>& done, std::chrono::mi
         if (done()) return true;
         std::unique_lock lock(mutex_);
         const bool taskDue = !tasks_.empty() && tasks_.begin()->first.first <= now_;
-        if (!taskDue && posted_.wait_until(lock, deadline) == std::cv_status::timeout) {
+        if (taskDue) continue;
+        if (std::chrono::steady_clock::now() >= deadline) {
             lock.unlock();
             runUntilIdle();
             return done();
         }
+        // What `done` looks at may also change on another thread without posting anything (a
+        // file system's sync count), so it is looked at again every few milliseconds.
+        posted_.wait_until(lock, std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(5)));
     }
 }
 

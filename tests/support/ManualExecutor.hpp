@@ -26,7 +26,8 @@ public:
     // Moves virtual time forward, running each task when its due time is reached.
     void advance(Clock::duration duration);
     // Runs due tasks as they come, waiting in real time for tasks from other threads, until
-    // `done` holds or `realTimeout` has passed. Returns whether `done` holds.
+    // `done` holds or `realTimeout` has passed; `done` is also looked at every few milliseconds
+    // of waiting. Returns whether `done` holds.
     bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds realTimeout);
 
 private:
