@@ -140,31 +140,48 @@ void RecordingSession::afterPreviewOff(const std::shared_ptr<TaskHandle>& task, 
     MeetingSession session(Uuid::random(), automaticTitle ? std::string(MeetingEntry::untitled) : trimmedTitle,
                            application.bundleID, microphone.empty() ? std::nullopt : std::optional(microphone),
                            newMeeting_.consentConfirmed());
-    MeetingEntry entry;
+    SpeechConfiguration configuration;
     try {
-        entry = createMeeting(session, automaticTitle);
+        configuration = context_.inference().speechConfiguration().addingMeetingPhrases(
+            newMeeting_.newMeetingMetadata().transcriptionPhrases.value_or(std::vector<std::string>{}));
     } catch (...) {
         return failStart(task, std::current_exception());
     }
-    const auto weak = context_.weakTo(*this);
-    context_.changeLibrary(
-        [entry = std::move(entry)](LibrarySnapshot& snapshot) {
-            snapshot.meetings.insert(snapshot.meetings.begin(), entry);
+    // Made from the inputs as they are now; details that fail their checks end the start once
+    // the meeting's folder exists, as its entry would have.
+    std::shared_ptr<const MeetingEntry> entry;
+    std::exception_ptr entryError;
+    try {
+        entry = std::make_shared<const MeetingEntry>(newMeeting_.makeMeetingEntry(session, automaticTitle));
+    } catch (...) {
+        entryError = std::current_exception();
+    }
+    // The folder, its manifest and the speech settings are five synced writes: on a slow disk
+    // they would hold the window for a second or more, so they are made on the background queue.
+    context_.inBackground(
+        *this,
+        [store = context_.store(), root = context_.root(), session, configuration] {
+            store->createSession(session);
+            TranscriptStorage::save(configuration, SpeechConfiguration::sessionURL(session.id, root));
         },
-        [weak, task, session, pid = application.id](std::exception_ptr writeError) {
-            if (const auto model = weak.lock()) model->afterEntryWritten(task, session, pid, writeError);
+        [task, session, entry, entryError, pid = application.id](RecordingSession& recording,
+                                                                  std::exception_ptr folderError) {
+            if (folderError) return recording.failStart(task, folderError);
+            recording.context_.assign(recording.activeSessionID_, std::optional(session.id), RecorderChange::recording);
+            if (entryError) return recording.failStart(task, entryError);
+            recording.meetingCreated(task, session, *entry, pid);
         });
 }
 
-// The meeting's folder and speech settings, and the library entry that is to follow them; the
-// meeting becomes the active one once its folder exists.
-MeetingEntry RecordingSession::createMeeting(const MeetingSession& session, bool automaticTitle) {
-    const SpeechConfiguration configuration = context_.inference().speechConfiguration().addingMeetingPhrases(
-        newMeeting_.newMeetingMetadata().transcriptionPhrases.value_or(std::vector<std::string>{}));
-    context_.store()->createSession(session);
-    TranscriptStorage::save(configuration, SpeechConfiguration::sessionURL(session.id, context_.root()));
-    context_.assign(activeSessionID_, std::optional(session.id), RecorderChange::recording);
-    return newMeeting_.makeMeetingEntry(session, automaticTitle);
+// The meeting is the active one since its folder exists; its entry follows in the library.
+void RecordingSession::meetingCreated(const std::shared_ptr<TaskHandle>& task, const MeetingSession& session,
+                                      const MeetingEntry& entry, std::int32_t application) {
+    const auto weak = context_.weakTo(*this);
+    context_.changeLibrary(
+        [&entry](LibrarySnapshot& snapshot) { snapshot.meetings.insert(snapshot.meetings.begin(), entry); },
+        [weak, task, session, application](std::exception_ptr writeError) {
+            if (const auto model = weak.lock()) model->afterEntryWritten(task, session, application, writeError);
+        });
 }
 
 // No capture starts for a meeting the library's file does not hold: after a crash its audio

@@ -112,7 +112,8 @@ private:
     void performStart(const std::shared_ptr<TaskHandle>& task);
     void afterPreviewOff(const std::shared_ptr<TaskHandle>& task, const CaptureApplication& application,
                          std::exception_ptr error);
-    MeetingEntry createMeeting(const MeetingSession& session, bool automaticTitle);
+    void meetingCreated(const std::shared_ptr<TaskHandle>& task, const MeetingSession& session,
+                        const MeetingEntry& entry, std::int32_t application);
     void afterEntryWritten(const std::shared_ptr<TaskHandle>& task, const MeetingSession& session,
                            std::int32_t application, std::exception_ptr error);
     void startCapture(const std::shared_ptr<TaskHandle>& task, const MeetingSession& session,
