@@ -11,6 +11,7 @@
 #include "VarneloApp/ui/parts/MeetingTheme.hpp"
 #include "VarneloApp/ui/details/ParticipantBadgeLayout.hpp"
 #include "VarneloApp/ui/parts/QuietPanel.hpp"
+#include "VarneloApp/ui/parts/StatusNotice.hpp"
 #include "VarneloApp/ui/settings/SettingsWindow.hpp"
 #include "VarneloApp/ui/settings/SpeechSettingsPage.hpp"
 #include "VarneloApp/ui/settings/SummarySettingsPage.hpp"
@@ -153,6 +154,8 @@ TEST(Screenshots, MeetingEditorsInBothSchemes) {
         std::filesystem::rename(library, kept);
         std::filesystem::create_directories(library / "blockiert");
         sheet->saveButton()->click();
+        ASSERT_TRUE(harness.settleWrites());
+        EXPECT_TRUE(sheet->errorNotice()->isVisible()) << "the picture shows the answer, not the wait";
         settledScreenshot(*sheet, std::string("rename-sheet-error-") + nameOf(scheme));
         std::filesystem::remove_all(library);
         std::filesystem::rename(kept, library);
