@@ -75,6 +75,11 @@ inline void answerAll(RecorderHarness& harness, FakeRecordingCapture& capture) {
 // is left hanging when the test ends.
 inline void answerPreviews(RecorderHarness& harness) {
     for (const auto& capture : harness.previewCaptures) answerAll(harness, *capture);
+    // A start the preview held goes on through the disk (the meeting's folder, its entry) to
+    // its capture, or ends.
+    EXPECT_TRUE(harness.runUntil([&harness] {
+        return !harness.model().recording().isStarting() || harness.model().recording().hasCapture();
+    }));
 }
 
 inline const MeetingEntry* entry(RecorderHarness& harness, const Uuid& meeting) {
