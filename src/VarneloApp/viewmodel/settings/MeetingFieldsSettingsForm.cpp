@@ -26,7 +26,8 @@ bool MeetingFieldsSettingsForm::changed(const std::optional<std::vector<MeetingF
 }
 
 std::string MeetingFieldsSettingsForm::status(const std::optional<std::vector<MeetingFieldDefinition>>& library) const {
-    if (saving_ || changed(library)) return unsavedStatus;
+    if (saving_) return savingStatus;
+    if (changed(library)) return unsavedStatus;
     return saved_ ? savedStatus : idleStatus;
 }
 

@@ -22,6 +22,7 @@ public:
     static constexpr const char* unsavedStatus = "Nicht gespeichert";
     static constexpr const char* savedStatus = "Gespeichert";
     static constexpr const char* idleStatus = "Bis zu 20 eigene Felder";
+    static constexpr const char* savingStatus = "Wird gespeichert …";
 
     const std::vector<MeetingFieldDefinition>& fields() const { return fields_; }
     const std::string& newName() const { return newName_; }
@@ -37,8 +38,9 @@ public:
     void load(const std::optional<std::vector<MeetingFieldDefinition>>& library);
     // The working copy differs from the library's list (order matters).
     bool changed(const std::optional<std::vector<MeetingFieldDefinition>>& library) const;
-    // "Nicht gespeichert" before "Gespeichert" before "Bis zu 20 eigene Felder"; "Nicht
-    // gespeichert" also while the save waits, as the file does not have the list yet.
+    // "Nicht gespeichert" before "Gespeichert" before "Bis zu 20 eigene Felder"; while a save
+    // waits for the disk, "Wird gespeichert …": the list is the library's already but not the
+    // file's, and "Nicht gespeichert" right after the click would read as a failure.
     std::string status(const std::optional<std::vector<MeetingFieldDefinition>>& library) const;
 
     // The add button: a name that is not blank and room for another field.

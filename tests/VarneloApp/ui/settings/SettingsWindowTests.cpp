@@ -321,7 +321,7 @@ TEST_F(Settings, TheFieldsPaneWaitsForTheFileWithoutHoldingUpTheWindow) {
     click(pane->saveButton());
     EXPECT_EQ(names(harness.model().libraryState().customFields), (std::vector<std::string>{"Auftraggeber", "Projekt"}))
         << "the library shows the list in the same turn";
-    EXPECT_EQ(pane->status(), "Nicht gespeichert");
+    EXPECT_EQ(pane->status(), "Wird gespeichert …");
     EXPECT_FALSE(pane->saveButton()->isEnabled());
     EXPECT_FALSE(pane->addButton()->isEnabled());
     EXPECT_TRUE(pane->newNameField()->isReadOnly());
